@@ -1,0 +1,21 @@
+// The driver core: the order of one run, from the program name to the exit
+// status.  Owns the run's process-wide state (`driver_state`).
+#pragma once
+
+#include <string>
+
+// Process-wide state of one run of the driver.  One instance, `driver`;
+// later stages of the run read what earlier ones set.
+struct driver_state {
+  std::string progname;          // argv[0] after its last '/' or '\'
+  bool at_file_supplied = false; // a response file changed the argument vector
+  bool pass_exit_codes = false;  // -pass-exit-codes: exit with greatest_status
+  bool verbose_flag = false;     // -v
+  int greatest_status = 1;       // highest child exit code seen
+  int execution_count = 0;       // command lines run so far
+};
+
+extern driver_state driver;
+
+// The whole run: gives the process exit status.
+int driver_main(int argc, char** argv);
