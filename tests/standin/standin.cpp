@@ -248,6 +248,8 @@ std::string output_text(const invocation& inv, const std::string& stdin_data) {
       if (data->size() > copy_limit) text += "(not copied: larger than 1 MiB)\n";
       else text += *data;
     }
+    // Keeps the next line a line of its own after a copy without a final newline.
+    if (text.back() != '\n') text += '\n';
   }
   text += "end tool=" + inv.tool + "\n";
   return text;
