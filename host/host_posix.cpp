@@ -56,7 +56,9 @@ std::optional<std::string> temp_directory() {
   std::string dir;
   for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
     const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0' && is_directory(value)) {
+    // A variable that names a missing directory is still the user's choice:
+    // creating files there then fails with a message that names it.
+    if (value != nullptr && *value != '\0') {
       dir = value;
       break;
     }
