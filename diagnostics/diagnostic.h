@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,19 +53,9 @@ struct text_info {
 };
 
 enum diagnostic_t : int {
-  kind_unspecified,
-  kind_ignored,
-  kind_fatal,
-  kind_internal,
-  kind_error,
-  kind_sorry,
-  kind_warning,
-  kind_anachronism,
-  kind_note,
-  kind_debug,
-  kind_pedwarn,
-  kind_permerror,
-  kind_promoted_warning,
+#define DEFINE_DIAGNOSTIC_KIND(name, text, colour, action) name,
+#include "diagnostics/diagnostic.def"
+#undef DEFINE_DIAGNOSTIC_KIND
   kind_count
 };
 
@@ -79,12 +70,33 @@ struct diagnostic_info {
   int controlling_option = 0;
 };
 
+// Releases the formatter that a context owns; defined beside the engine so
+// this header needs no complete pretty_printer.
+struct pretty_printer_deleter {
+  void operator()(pretty_printer* pp) const;
+};
+
+// Hook through which pfatal_with_name deletes the temporary files; the
+// driver's temporary-file registry installs it.
+using delete_temp_files_hook = void (*)();
+
 struct diagnostic_context {
-  pretty_printer* formatter = nullptr;
+  pretty_printer* formatter = nullptr;  // owned through owned_formatter
   int kind_counts[kind_count] = {};
   int reentry_depth = 0;
   // The name every diagnostic starts with; set by the driver's entry.
+  // diagnostic_initialize leaves it alone.
   std::string progname;
+
+  std::unique_ptr<pretty_printer, pretty_printer_deleter> owned_formatter;
+  // Kind of the outermost report in progress, so an internal error raised
+  // while that report is formatted is not blamed on it.
+  diagnostic_t kind_in_progress = kind_unspecified;
+  // Set once the engine has called exit: a report made by an exit handler
+  // that must end the process again cannot call exit a second time.
+  bool exiting = false;
+  // Left alone by diagnostic_initialize, like progname.
+  delete_temp_files_hook delete_temp_files = nullptr;
 };
 
 extern diagnostic_context global_diagnostic_context;
@@ -149,6 +161,10 @@ template <class... A>
   vinternal_error(format, diag_args(list, sizeof...(A)));
 }
 
+// FILE relative to the deepest directory it shares with the engine's own
+// source; a pointer into FILE.
+const char* trim_filename(const char* file);
+
 // The assertion-failure routine behind every internal consistency check.
 [[noreturn]] void fancy_abort(const char* file, int line, const char* function);
 #define vorn_assert(expr) ((expr) ? (void)0 : fancy_abort(__FILE__, __LINE__, __func__))
@@ -165,9 +181,6 @@ void perror_with_name(const char* name);
 // The same, then delete the temporary files and exit with status 1.
 [[noreturn]] void pfatal_with_name(const char* name);
 
-// Hook through which pfatal_with_name deletes the temporary files; the
-// driver's temporary-file registry installs it.
-using delete_temp_files_hook = void (*)();
 void set_delete_temp_files_hook(delete_temp_files_hook hook);
 
 // The system's text for an error number ("undocumented error #N" when it has none).
