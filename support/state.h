@@ -20,5 +20,6 @@ struct support_state {
   std::int32_t (*process_id)() = host::process_id;
 };
 
-// Constant-initialised, so the allocator may read it before any constructor runs.
-extern constinit support_state support_globals;
+// The allocator may read it before any constructor runs; it copes with the
+// zeroed storage it then finds.
+extern support_state support_globals;

@@ -12,7 +12,7 @@
 
 // The one record lives here, in the file every program links for its
 // operator new, so nothing that uses the library can miss it.
-constinit support_state support_globals{};
+support_state support_globals{};
 
 void xmalloc_set_program_name(const char* name) { support_globals.program_name = name != nullptr ? name : ""; }
 
@@ -21,7 +21,9 @@ void reset_support_state() { support_globals = support_state{}; }
 namespace {
 
 [[noreturn]] void xmalloc_failed(std::size_t size) {
-  const char* name = support_globals.program_name;
+  // An allocation may fail before the record is initialised: its storage is
+  // zero then, so a null name stands for no name.
+  const char* name = support_globals.program_name != nullptr ? support_globals.program_name : "";
   std::fprintf(stderr, "\n%s%sout of memory allocating %lu bytes\n", name, *name != '\0' ? ": " : "",
                static_cast<unsigned long>(size));
   std::exit(1);
