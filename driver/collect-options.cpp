@@ -1,0 +1,53 @@
+// COLLECT_VORN_OPTIONS is rebuilt before every command, because self specs
+// and %< change the switches between commands.
+#include <cstdio>
+
+#include "diagnostics/diagnostic.h"
+#include "driver/child-env.h"
+#include "driver/driver.h"
+#include "driver/intake.h"
+#include "host/host.h"
+
+namespace {
+
+// The text of a single-quoted word: a quote inside closes the quoting, adds
+// an escaped quote and reopens it.
+void append_escaped(std::string& out, const std::string& text) {
+  for (char c : text) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+}
+
+}  // namespace
+
+void xputenv(const std::string& assignment) {
+  if (driver.verbose_flag) fnotice(stderr, "%s\n", assignment.c_str());
+  std::size_t equals = assignment.find('=');
+  if (equals == std::string::npos) return;
+  host::set_env(assignment.substr(0, equals), assignment.substr(equals + 1));
+}
+
+std::string collect_vorn_options_value() {
+  std::string value;
+  bool first = true;
+  for (const switch_record& sw : intake.switches) {
+    // The blank goes in for a left-out switch too.
+    if (!first) value += ' ';
+    first = false;
+    if ((sw.state & (st_suppressed | st_keep_in_collect)) == st_suppressed) continue;
+    value += "'-";
+    append_escaped(value, sw.text);
+    value += '\'';
+    for (const std::string& arg : sw.arg_words) {
+      value += " '";
+      append_escaped(value, arg);
+      value += '\'';
+    }
+  }
+  return value;
+}
+
+void set_collect_vorn_options() { xputenv("COLLECT_VORN_OPTIONS=" + collect_vorn_options_value()); }

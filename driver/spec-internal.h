@@ -1,0 +1,53 @@
+// Shared by the interpreter's own sources only: the interpreter state record
+// and the group, switch-output and spec-function entry points.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/spec.h"
+
+// The one record of interpreter state.
+struct interp_state {
+  std::vector<std::string> argbuf;
+  // Characters of the word in progress.  Text added while no word is in
+  // progress (%%, %M, %R) stays here and begins the next word.
+  std::string word;
+
+  bool arg_going = false;
+  int delete_this_arg = 0;  // 1: a temporary name; 2: marked by %d
+  bool this_is_output_file = false;
+  bool this_is_library_file = false;
+  bool this_is_linker_script = false;
+  std::optional<std::string> suffix_subst;
+
+  std::vector<temp_name_entry> temp_names;  // oldest first
+  std::string temp_filename;
+
+  int processing_spec_function = 0;
+  int named_spec_depth = 0;  // %(name) and letter escapes now being expanded
+};
+
+extern interp_state interp;
+
+// A group after its '{' at POS of TEXT: the position after its '}', or
+// nothing when a body or a spec function failed.
+std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos);
+
+// A call after its "%:" at POS of TEXT: the position after its ')', or
+// nothing when the expansion of its result failed.  RETURNED_TEXT, when
+// given, tells whether the function gave text.
+std::optional<std::size_t> handle_spec_function(std::string_view text, std::size_t pos, bool* returned_text);
+
+// Appends switch INDEX (without "-" + text when OMIT_FIRST_WORD) and its arguments.
+void give_switch(std::size_t index, bool omit_first_word);
+
+// Adds the words a self spec produced as switches, as if the user had typed
+// them (after an empty program-name word).
+void add_self_spec_switches(const std::vector<std::string>& words);
+
+// The character at I, or NUL past the end.
+inline char char_at(std::string_view text, std::size_t i) { return i < text.size() ? text[i] : '\0'; }

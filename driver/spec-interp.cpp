@@ -1,0 +1,824 @@
+// The spec interpreter's main loop and its %-escapes.  A spec is walked one
+// character at a time; characters collect in the word buffer, and a word
+// boundary stores the word in `argbuf`.  Nested expansions (named specs,
+// group bodies, spec-function results) share the word in progress, so one
+// word can be built from pieces of several texts.
+#include <cstdio>
+
+#include "diagnostics/diagnostic.h"
+#include "driver/child-env.h"
+#include "driver/driver.h"
+#include "driver/intake.h"
+#include "driver/prefix.h"
+#include "driver/spec-functions.h"
+#include "driver/spec-internal.h"
+#include "driver/specs.h"
+#include "driver/temp-files.h"
+#include "exec/execute.h"
+#include "host/host.h"
+#include "support/support.h"
+
+spec_context spec_ctx;
+interp_state interp;
+
+namespace {
+
+// A spec that expands itself through named specs would never end; real
+// specs nest a handful of levels.
+constexpr int max_named_spec_depth = 200;
+
+// The configured (option name, value) defaults; the only entry has no name,
+// so no option default applies in this configuration.
+struct default_option {
+  const char* name;
+  const char* value;
+};
+constexpr default_option configure_default_options[] = {{nullptr, nullptr}};
+
+bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool is_suffix_char(char c) { return c == '.' || is_ascii_alnum(c); }
+
+void clear_marks() {
+  interp.delete_this_arg = 0;
+  interp.this_is_output_file = false;
+  interp.this_is_library_file = false;
+  interp.this_is_linker_script = false;
+}
+
+void append_text(std::string_view text) { interp.word.append(text); }
+void start_word_with(std::string_view text) {
+  interp.word.append(text);
+  interp.arg_going = true;
+}
+
+// The expansion of " ": ends the word in progress and clears the marks.
+void word_boundary() { do_spec_1(" ", false, nullptr); }
+
+bool save_temps_prefix_set() { return intake.has_save_temps_prefix && !intake.save_temps_prefix.empty(); }
+
+std::string_view input_base_without_suffix() {
+  return spec_ctx.input_basename().substr(0, spec_ctx.basename_length);
+}
+
+std::optional<std::string>& outfile_slot(int index) {
+  // The link stage's input number is one past the last input; an output
+  // marked there still gets a slot instead of writing past the list.
+  if (index < 0) index = 0;
+  if (static_cast<std::size_t>(index) >= spec_ctx.outfiles.size()) spec_ctx.outfiles.resize(index + 1);
+  return spec_ctx.outfiles[index];
+}
+
+// Runs the complete command in `argbuf`.
+int execute_argbuf() {
+  vorn_assert(interp.processing_spec_function == 0);
+  execute_settings settings;
+  settings.verbose = driver.verbose_flag;
+  settings.verbose_only = intake.verbose_only_flag > 0;
+  settings.print_help_list = intake.print_help_list;
+  settings.wrapper = spec_ctx.wrapper;
+  settings.find_program = [](const std::string& program) {
+    return find_a_file(prefixes.exec_prefixes, program, access_execute, false);
+  };
+  execute_counters counters{driver.execution_count, driver.greatest_status};
+  int result = execute(interp.argbuf, settings, counters);
+  driver.execution_count = counters.execution_count;
+  driver.greatest_status = counters.greatest_status;
+  return result;
+}
+
+// Writes NAMES to a new temporary response file and adds the word "@" + its
+// path; the file goes when the run ends unless temporaries are kept.
+void create_at_file(const std::vector<std::string>& names) {
+  std::string path = make_temp_file("");
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) fatal_error("could not open temporary response file %s", path);
+  bool ok = true;
+  for (const std::string& name : names) {
+    for (char c : name) {
+      bool escape = c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\\' ||
+                    c == '\'' || c == '"';
+      if (escape && std::fputc('\\', file) == EOF) ok = false;
+      if (std::fputc(c, file) == EOF) ok = false;
+    }
+    if (std::fputc('\n', file) == EOF) ok = false;
+  }
+  if (!ok || std::ferror(file)) {
+    std::fclose(file);
+    fatal_error("could not write to temporary response file %s", path);
+  }
+  if (std::fclose(file) != 0) fatal_error("could not close temporary response file %s", path);
+  store_arg("@" + path, false, false);
+  if (intake.save_temps_flag == save_temps_off) record_temp_file(path, true, true);
+}
+
+// Inputs that the current compiler takes when a combining spec names them all.
+bool compile_input_file_p(const infile& input) {
+  return (input.lang == nullptr || input.lang[0] != '*') && input.compiler == spec_ctx.input_file_compiler;
+}
+
+int expand_spec_text(const std::string& text, std::string_view name) {
+  if (interp.named_spec_depth >= max_named_spec_depth)
+    fatal_error("spec %qs nests more than %d levels deep: it expands itself", name, max_named_spec_depth);
+  ++interp.named_spec_depth;
+  // A copy: a spec function inside may redefine the spec being expanded.
+  std::string copy = text;
+  int value = do_spec_1(copy, false, nullptr);
+  --interp.named_spec_depth;
+  return value;
+}
+
+// %(name) and the letter escapes: an unknown name expands to nothing.
+int expand_named_spec(std::string_view name) {
+  const std::string* text = lookup_spec_text(name);
+  if (text == nullptr) return 0;
+  return expand_spec_text(*text, name);
+}
+
+// The -L / -isystem words for one candidate directory of a search list.
+struct spec_path_request {
+  std::string_view flag_text;
+  std::string_view subdir;
+  bool split_word;
+};
+
+void spec_path(const std::string& dir, const spec_path_request& request) {
+  std::string path = dir;
+  path += request.subdir;
+  if (!is_directory(path, true)) return;
+  do_spec_1(request.flag_text, true, nullptr);
+  if (request.split_word) word_boundary();
+  std::string_view shown = path;
+  if (request.subdir.empty() && !shown.empty() && (shown.back() == '/' || shown.back() == '\\'))
+    shown.remove_suffix(1);
+  do_spec_1(shown, true, nullptr);
+  word_boundary();
+}
+
+void spec_path_walk(const path_prefix& paths, bool do_multi, const spec_path_request& request) {
+  for_each_path(paths, do_multi, request.subdir.size(), [&](std::string& dir) -> std::optional<std::string> {
+    spec_path(dir, request);
+    return std::nullopt;
+  });
+}
+
+void option_and_value(std::string_view option, std::string_view value) {
+  do_spec_1(option, true, nullptr);
+  word_boundary();
+  do_spec_1(value, true, nullptr);
+  word_boundary();
+}
+
+// %I: the multilib, prefix and sysroot words, then the include directories.
+void include_words() {
+  if (spec_ctx.multilib_dir) option_and_value("-imultilib", *spec_ctx.multilib_dir);
+  if (spec_ctx.multiarch_dir) option_and_value("-imultiarch", *spec_ctx.multiarch_dir);
+  if (spec_ctx.vorn_exec_prefix) option_and_value("-iprefix", *spec_ctx.vorn_exec_prefix);
+  if (spec_ctx.target_system_root_changed ||
+      (spec_ctx.target_system_root && spec_ctx.target_sysroot_hdrs_suffix)) {
+    std::string root = spec_ctx.target_system_root.value_or("");
+    if (spec_ctx.target_sysroot_hdrs_suffix) root += *spec_ctx.target_sysroot_hdrs_suffix;
+    option_and_value("-isysroot", root);
+  }
+
+  spec_path_walk(prefixes.include_prefixes, false, {"-isystem", "include", true});
+  std::string fixed = "include-fixed";
+  const std::string* hdrs_suffix_spec = lookup_spec_text("sysroot_hdrs_suffix_spec");
+  if (hdrs_suffix_spec != nullptr && !hdrs_suffix_spec->empty()) {
+    fixed += '/';
+    fixed += spec_ctx.multilib_dir.value_or("");
+  }
+  spec_path_walk(prefixes.include_prefixes, false, {"-isystem", fixed, true});
+}
+
+// %i: the current input, or every input of the current compiler when inputs are combined.
+void input_words() {
+  if (!spec_ctx.combine_inputs) {
+    start_word_with(spec_ctx.vorn_input_filename);
+    return;
+  }
+  std::vector<std::string> names;
+  for (infile& input : intake.infiles) {
+    if (!compile_input_file_p(input)) continue;
+    names.push_back(input.file_name);
+    input.is_compiled = true;
+  }
+  if (driver.at_file_supplied) {
+    create_at_file(names);
+    return;
+  }
+  for (const std::string& name : names) store_arg(name, false, false);
+}
+
+// %o: every output the link gets.
+void output_words() {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < intake.infiles.size() && i < spec_ctx.outfiles.size(); ++i)
+    if (spec_ctx.outfiles[i]) names.push_back(*spec_ctx.outfiles[i]);
+  if (driver.at_file_supplied) {
+    create_at_file(names);
+    return;
+  }
+  for (const std::string& name : names) store_arg(name, false, false);
+}
+
+// The suffix of %|, %m and the temporary-name escapes: dots, letters and
+// digits; with a following %O, that run plus ".o".  POS moves past it.
+std::string read_temp_suffix(std::string_view spec, std::size_t& pos, bool check_after_object) {
+  std::size_t start = pos;
+  while (pos < spec.size() && is_suffix_char(spec[pos])) ++pos;
+  std::string suffix(spec.substr(start, pos - start));
+  if (spec.substr(pos).starts_with("%O")) {
+    pos += 2;
+    suffix += ".o";
+    if (check_after_object && pos < spec.size() && is_suffix_char(spec[pos]))
+      fatal_error("spec %qs has invalid %<%%0%c%>", spec, spec[pos]);
+  }
+  return suffix;
+}
+
+void use_kept_name(const std::string& name) {
+  interp.temp_filename = name;
+  start_word_with(name);
+  interp.delete_this_arg = 0;
+}
+
+// %g, %u, %U, %j (and %|, %m without -pipe).
+void temp_name_word(char escape, std::string_view spec, std::size_t& pos) {
+  std::string suffix = read_temp_suffix(spec, pos, true);
+  if (intake.compare_debug < 0) suffix.insert(0, ".gk");
+
+  if (save_temps_prefix_set()) {
+    use_kept_name(intake.save_temps_prefix + suffix);
+    return;
+  }
+  if (intake.save_temps_flag != save_temps_off) {
+    std::string candidate = std::string(input_base_without_suffix()) + suffix;
+    const std::string& input = spec_ctx.vorn_input_filename;
+    bool names_input = filename_cmp(candidate, input) == 0 || filename_cmp(lrealpath(candidate), lrealpath(input)) == 0;
+    // Never hand a tool the input itself as the name to write.
+    if (!names_input) {
+      use_kept_name(candidate);
+      return;
+    }
+  }
+
+  bool unique = escape == 'u' || escape == 'U' || escape == 'j';
+  temp_name_entry* entry = nullptr;
+  for (auto it = interp.temp_names.rbegin(); it != interp.temp_names.rend(); ++it) {
+    if (it->suffix == suffix && it->unique == unique) {
+      entry = &*it;
+      break;
+    }
+  }
+  if (entry == nullptr || escape == 'u' || escape == 'j') {
+    if (entry == nullptr) entry = &interp.temp_names.emplace_back();
+    entry->suffix = suffix;
+    entry->unique = unique;
+    entry->path = make_temp_file(suffix.c_str());
+    interp.temp_filename = entry->path;
+  }
+  start_word_with(entry->path);
+  interp.delete_this_arg = 1;
+}
+
+// Whether the null device can stand in for an output nobody reads.
+bool null_device_usable() {
+  std::string device(host::null_device());
+  if (!host::file_exists(device) || host::is_directory(device)) return false;
+  std::FILE* file = std::fopen(device.c_str(), "a");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+// %< and %>: the switches named are never given to a command again.
+void suppress_switches(std::string_view name, bool keep_in_collect) {
+  bool wildcard = !name.empty() && name.back() == '*';
+  if (wildcard) name.remove_suffix(1);
+  int bits = st_suppressed | (keep_in_collect ? st_keep_in_collect : 0);
+  for (switch_record& sw : intake.switches) {
+    bool match = wildcard ? std::string_view(sw.text).starts_with(name) : sw.text == name;
+    if (!match) continue;
+    sw.state |= bits;
+    if (sw.recognised) sw.accepted = true;
+  }
+}
+
+std::string_view rest_of_line(std::string_view spec, std::size_t& pos) {
+  std::size_t end = spec.find('\n', pos);
+  if (end == std::string_view::npos) end = spec.size();
+  std::string_view text = spec.substr(pos, end - pos);
+  pos = end;
+  return text;
+}
+
+std::size_t find_any_of(std::string_view spec, std::size_t pos, std::string_view stops) {
+  std::size_t end = spec.find_first_of(stops, pos);
+  return end == std::string_view::npos ? spec.size() : end;
+}
+
+struct escape_outcome {
+  bool stop = false;  // do_spec_1 returns VALUE at once
+  int value = 0;
+};
+
+escape_outcome stop_with(int value) { return {true, value}; }
+
+// The escape after a '%'; POS is at the escape character and moves past
+// whatever the escape consumes.
+escape_outcome do_escape(std::string_view spec, std::size_t& pos, const std::string* matched_tail) {
+  if (pos >= spec.size()) fatal_error("spec %qs invalid", spec);
+  char c = spec[pos++];
+  switch (c) {
+    case 'b':
+    case 'B':
+      if (save_temps_prefix_set())
+        append_text(intake.save_temps_prefix);
+      else
+        append_text(spec_ctx.input_basename().substr(
+            0, c == 'b' ? spec_ctx.basename_length : spec_ctx.suffixed_basename_length));
+      if (intake.compare_debug < 0) append_text(".gk");
+      interp.arg_going = true;
+      break;
+
+    case 'd':
+      interp.delete_this_arg = 2;
+      break;
+
+    case 'D':
+      spec_path_walk(prefixes.startfile_prefixes, true, {"-L", "", false});
+      break;
+
+    case 'e': {
+      std::string_view text = rest_of_line(spec, pos);
+      error("%s", text);
+      return stop_with(-1);
+    }
+
+    case 'n': {
+      std::string_view text = rest_of_line(spec, pos);
+      inform(input_location, "%s", text);
+      if (pos < spec.size()) ++pos;
+      break;
+    }
+
+    case 'j':
+      if (intake.save_temps_flag == save_temps_off && null_device_usable()) {
+        start_word_with(host::null_device());
+        interp.delete_this_arg = 0;
+        break;
+      }
+      temp_name_word(c, spec, pos);
+      break;
+
+    case '|':
+    case 'm':
+      if (spec_ctx.use_pipes) {
+        // The tool reads or writes a pipe: no file, and the suffix is dropped.
+        read_temp_suffix(spec, pos, false);
+        if (c == '|') {
+          start_word_with("-");
+          interp.delete_this_arg = 0;
+        }
+        break;
+      }
+      temp_name_word(c, spec, pos);
+      break;
+
+    case 'g':
+    case 'u':
+    case 'U':
+      temp_name_word(c, spec, pos);
+      break;
+
+    case 'i':
+      input_words();
+      break;
+
+    case 'I':
+      include_words();
+      break;
+
+    case 'M':
+      append_text(spec_ctx.multilib_os_dir ? std::string_view(*spec_ctx.multilib_os_dir) : ".");
+      break;
+
+    case 'o':
+      output_words();
+      break;
+
+    case 'O':
+      start_word_with(".o");
+      break;
+
+    case 'R':
+      if (spec_ctx.target_system_root) {
+        append_text(*spec_ctx.target_system_root);
+        if (spec_ctx.target_sysroot_suffix) append_text(*spec_ctx.target_sysroot_suffix);
+      }
+      break;
+
+    case 's':
+      interp.this_is_library_file = true;
+      break;
+
+    case 'T':
+      interp.this_is_linker_script = true;
+      break;
+
+    case 'V':
+      outfile_slot(spec_ctx.input_file_number).reset();
+      break;
+
+    case 'w':
+      interp.this_is_output_file = true;
+      break;
+
+    case 'W': {
+      char next = char_at(spec, pos);
+      if (next != '{') fatal_error("spec %qs has invalid %<%%W%c%>", spec, next);
+      std::size_t before = interp.argbuf.size();
+      std::optional<std::size_t> after = handle_braces(spec, pos + 1);
+      if (!after) return stop_with(-1);
+      pos = *after;
+      end_going_arg();
+      // The group's output is this input's product: gone if the input fails.
+      if (interp.argbuf.size() > before) record_temp_file(interp.argbuf.back(), false, true);
+      break;
+    }
+
+    case 'x': {
+      char next = char_at(spec, pos);
+      if (next != '{') fatal_error("spec %qs has invalid %<%%x%c%>", spec, next);
+      std::size_t close = spec.find('}', pos + 1);
+      if (close == std::string_view::npos) fatal_error("spec %qs invalid", spec);
+      std::string option(spec.substr(pos + 1, close - pos - 1));
+      pos = close + 1;
+      for (const std::string& existing : intake.linker_options)
+        if (existing == option) return stop_with(0);
+      intake.linker_options.push_back(std::move(option));
+      break;
+    }
+
+    case 'X':
+      do_specs_vec(intake.linker_options);
+      break;
+    case 'Y':
+      do_specs_vec(intake.assembler_options);
+      break;
+    case 'Z':
+      do_specs_vec(intake.preprocessor_options);
+      break;
+
+    case '1':
+    case '2':
+    case 'a':
+    case 'A':
+    case 'C':
+    case 'E':
+    case 'G':
+    case 'l':
+    case 'L':
+    case 'S': {
+      const compiler_entry* compiler = spec_ctx.input_file_compiler;
+      if (c == 'C' && compiler != nullptr && compiler->cpp_spec_override != nullptr) {
+        if (int value = expand_spec_text(compiler->cpp_spec_override, "cpp")) return stop_with(value);
+        break;
+      }
+      static constexpr std::pair<char, std::string_view> letter_specs[] = {
+          {'1', "brek"},    {'2', "brekplus"}, {'a', "asm"},  {'A', "asm_final"}, {'C', "cpp"},
+          {'E', "endfile"}, {'G', "libvorn"},  {'l', "link"}, {'L', "lib"},       {'S', "startfile"},
+      };
+      for (const auto& [letter, name] : letter_specs)
+        if (letter == c)
+          if (int value = expand_named_spec(name)) return stop_with(value);
+      break;
+    }
+
+    case '(': {
+      std::size_t close = find_any_of(spec, pos, ")");
+      std::string_view name = spec.substr(pos, close - pos);
+      pos = close < spec.size() ? close + 1 : close;
+      if (int value = expand_named_spec(name)) return stop_with(value);
+      break;
+    }
+
+    case '{': {
+      std::optional<std::size_t> after = handle_braces(spec, pos);
+      if (!after) return stop_with(-1);
+      pos = *after;
+      break;
+    }
+
+    case ':': {
+      std::optional<std::size_t> after = handle_spec_function(spec, pos, nullptr);
+      if (!after) return stop_with(-1);
+      pos = *after;
+      break;
+    }
+
+    case '%':
+      append_text("%");
+      break;
+
+    case '.': {
+      std::size_t end = find_any_of(spec, pos, " %");
+      interp.suffix_subst = "." + std::string(spec.substr(pos, end - pos));
+      pos = end;
+      break;
+    }
+
+    case '*':
+      if (matched_tail == nullptr) {
+        error("spec failure: %<%%*%> has not been initialized by pattern match");
+        break;
+      }
+      if (!matched_tail->empty()) do_spec_1(*matched_tail, true, nullptr);
+      if (pos >= spec.size() || spec[pos] == '}') word_boundary();
+      break;
+
+    case '<':
+    case '>': {
+      std::size_t end = find_any_of(spec, pos, " \t");
+      suppress_switches(spec.substr(pos, end - pos), c == '>');
+      pos = end;
+      break;
+    }
+
+    default:
+      error("spec failure: unrecognized spec option %qc", c);
+      break;
+  }
+  return {};
+}
+
+// Runs the spec function NAME on the words of ARGS, with the interpreter's
+// context set aside: the caller's word in progress continues afterwards.
+std::optional<std::string> eval_spec_function(std::string_view name, std::string_view args) {
+  const spec_function_entry* entry = lookup_spec_function(name);
+  if (entry == nullptr) fatal_error("unknown spec function %qs", name);
+
+  std::vector<std::string> saved_argbuf = std::move(interp.argbuf);
+  std::string saved_word = std::move(interp.word);
+  bool saved_arg_going = interp.arg_going;
+  int saved_delete_this_arg = interp.delete_this_arg;
+  bool saved_output = interp.this_is_output_file;
+  bool saved_library = interp.this_is_library_file;
+  bool saved_script = interp.this_is_linker_script;
+  std::optional<std::string> saved_suffix_subst = std::move(interp.suffix_subst);
+
+  alloc_args();
+  interp.word.clear();
+  if (do_spec_2(args) < 0) fatal_error("error in args to spec function %qs", name);
+  std::optional<std::string> result = entry->handler(interp.argbuf);
+
+  interp.argbuf = std::move(saved_argbuf);
+  interp.word = std::move(saved_word);
+  interp.arg_going = saved_arg_going;
+  interp.delete_this_arg = saved_delete_this_arg;
+  interp.this_is_output_file = saved_output;
+  interp.this_is_library_file = saved_library;
+  interp.this_is_linker_script = saved_script;
+  interp.suffix_subst = std::move(saved_suffix_subst);
+  return result;
+}
+
+}  // namespace
+
+// ---- The current input -------------------------------------------------------------
+
+void set_input(std::string_view filename) {
+  spec_ctx.have_input = true;
+  spec_ctx.vorn_input_filename.assign(filename);
+  const std::string& name = spec_ctx.vorn_input_filename;
+  std::string_view base = lbasename(name);
+  spec_ctx.basename_start = static_cast<std::size_t>(base.data() - name.data());
+  spec_ctx.suffixed_basename_length = base.size();
+  spec_ctx.basename_length = base.size();
+  spec_ctx.input_suffix.clear();
+  // A leading '.' (as in .profile) starts no suffix.
+  for (std::size_t i = base.size(); i-- > 1;) {
+    if (base[i] == '.') {
+      spec_ctx.basename_length = i;
+      spec_ctx.input_suffix.assign(base.substr(i + 1));
+      break;
+    }
+  }
+  spec_ctx.input_stat_set = false;
+}
+
+// ---- Words ------------------------------------------------------------------------------
+
+void alloc_args() {
+  interp.argbuf.clear();
+  interp.argbuf.reserve(10);
+}
+
+void clear_args() { interp.argbuf.clear(); }
+
+const std::vector<std::string>& argbuf() { return interp.argbuf; }
+
+void store_arg(const std::string& word, bool delete_always, bool delete_failure) {
+  interp.argbuf.push_back(word);
+  if (!delete_always && !delete_failure) return;
+  // "-plugin-opt=-fresolution=" + a temporary name: only the name is a file.
+  std::string_view file = word;
+  if (!file.empty() && file[0] == '-') {
+    std::size_t equals = file.rfind('=');
+    if (equals != std::string_view::npos) file.remove_prefix(equals + 1);
+  }
+  record_temp_file(std::string(file), delete_always, delete_failure);
+}
+
+void end_going_arg() {
+  if (!interp.arg_going) return;
+  std::string string = std::move(interp.word);
+  interp.word.clear();
+  if (interp.this_is_library_file) string = find_file(string);
+  if (interp.this_is_linker_script) {
+    std::optional<std::string> full = find_a_file(prefixes.startfile_prefixes, string, access_read, true);
+    if (!full) {
+      error("unable to locate default linker script %qs in the library search paths", string);
+      interp.arg_going = false;
+      return;
+    }
+    store_arg("--script", false, false);
+    string = std::move(*full);
+  }
+  store_arg(string, interp.delete_this_arg != 0, interp.this_is_output_file);
+  if (interp.this_is_output_file) outfile_slot(spec_ctx.input_file_number) = string;
+  interp.arg_going = false;
+}
+
+std::string convert_white_space(std::string s) {
+  if (s.find_first_of(" \t") == std::string::npos) return s;
+  std::string escaped;
+  escaped.reserve(s.size() + 8);
+  for (char c : s) {
+    if (c == ' ' || c == '\t') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+// ---- Expansion -----------------------------------------------------------------------
+
+int do_spec_1(std::string_view spec, bool literal, const std::string* matched_tail) {
+  if (literal && spec.empty()) interp.arg_going = true;
+
+  std::size_t pos = 0;
+  for (;;) {
+    if (pos >= spec.size()) {
+      // A spec function's arguments end with the text.
+      if (interp.processing_spec_function != 0) end_going_arg();
+      return 0;
+    }
+    char c = spec[pos++];
+    if (literal) {
+      interp.word += c;
+      interp.arg_going = true;
+      continue;
+    }
+    switch (c) {
+      case '\n': {
+        end_going_arg();
+        std::vector<std::string>& words = interp.argbuf;
+        if (!words.empty() && words.back() == "|") {
+          // With -pipe the next line is the next command of the pipeline.
+          if (spec_ctx.use_pipes) continue;
+          words.pop_back();
+        }
+        set_collect_vorn_options();
+        if (!words.empty())
+          if (int value = execute_argbuf()) return value;
+        clear_args();
+        interp.arg_going = false;
+        clear_marks();
+        break;
+      }
+
+      case '|':
+        end_going_arg();
+        start_word_with("|");
+        break;
+
+      case ' ':
+      case '\t':
+        end_going_arg();
+        clear_marks();
+        break;
+
+      case '\\':
+        if (pos < spec.size()) start_word_with(spec.substr(pos++, 1));
+        break;
+
+      case '%': {
+        escape_outcome outcome = do_escape(spec, pos, matched_tail);
+        if (outcome.stop) return outcome.value;
+        break;
+      }
+
+      default:
+        interp.word += c;
+        interp.arg_going = true;
+        break;
+    }
+  }
+}
+
+int do_spec_2(std::string_view spec) {
+  // A copy: the text may be a spec that a spec function redefines meanwhile.
+  std::string text(spec);
+  clear_args();
+  interp.word.clear();
+  interp.arg_going = false;
+  clear_marks();
+  interp.suffix_subst.reset();
+  int result = do_spec_1(text, false, nullptr);
+  end_going_arg();
+  return result;
+}
+
+int do_spec(std::string_view spec) {
+  int value = do_spec_2(spec);
+  if (value != 0) return value;
+  if (!interp.argbuf.empty() && interp.argbuf.back() == "|") interp.argbuf.pop_back();
+  set_collect_vorn_options();
+  if (!interp.argbuf.empty()) return execute_argbuf();
+  return 0;
+}
+
+void do_specs_vec(const std::vector<std::string>& vec) {
+  for (const std::string& text : vec) {
+    do_spec_1(text, true, nullptr);
+    word_boundary();
+  }
+}
+
+void do_self_spec(std::string_view spec) {
+  do_spec_2(spec);
+  word_boundary();
+
+  // A switch the self spec removed stays removed for every later test.
+  for (switch_record& sw : intake.switches)
+    if (sw.state & st_suppressed) sw.state |= st_suppressed_sticky;
+
+  if (interp.argbuf.empty()) return;
+  std::vector<std::string> words = interp.argbuf;
+  add_self_spec_switches(words);
+}
+
+void do_option_spec(std::string_view option_name, std::string_view spec) {
+  for (const default_option& option : configure_default_options) {
+    if (option.name == nullptr || option_name != option.name) continue;
+    std::string text(spec);
+    std::string_view value = option.value;
+    for (std::size_t at = text.find("%(VALUE)"); at != std::string::npos; at = text.find("%(VALUE)", at + value.size()))
+      text.replace(at, 8, value);
+    do_self_spec(text);
+  }
+}
+
+// ---- Spec functions ------------------------------------------------------------------------
+
+std::optional<std::size_t> handle_spec_function(std::string_view text, std::size_t pos, bool* returned_text) {
+  ++interp.processing_spec_function;
+
+  std::size_t open = pos;
+  for (; open < text.size() && text[open] != '('; ++open) {
+    char c = text[open];
+    if (!is_ascii_alnum(c) && c != '-' && c != '_') fatal_error("malformed spec function name");
+  }
+  if (open >= text.size()) fatal_error("no arguments for spec function");
+  std::string name(text.substr(pos, open - pos));
+
+  std::size_t close = open + 1;
+  for (int depth = 1; close < text.size(); ++close) {
+    if (text[close] == '(') ++depth;
+    if (text[close] == ')' && --depth == 0) break;
+  }
+  if (close >= text.size()) fatal_error("malformed spec function arguments");
+  std::string args(text.substr(open + 1, close - open - 1));
+
+  std::optional<std::string> result = eval_spec_function(name, args);
+  if (result && do_spec_1(*result, false, nullptr) < 0) {
+    --interp.processing_spec_function;
+    return std::nullopt;
+  }
+  if (returned_text != nullptr) *returned_text = result.has_value();
+  --interp.processing_spec_function;
+  return close + 1;
+}
+
+int processing_spec_function() { return interp.processing_spec_function; }
+
+// ---- Temporary names and state -------------------------------------------------------------
+
+const std::vector<temp_name_entry>& temp_names() { return interp.temp_names; }
+
+const std::string& temp_filename() { return interp.temp_filename; }
+
+void reset_spec_state() {
+  interp = interp_state{};
+  spec_ctx = spec_context{};
+}
