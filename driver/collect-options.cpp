@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "diagnostics/diagnostic.h"
+#include "options/options.h"
 #include "driver/child-env.h"
 #include "driver/driver.h"
 #include "driver/intake.h"
@@ -24,7 +25,7 @@ void append_escaped(std::string& out, const std::string& text) {
 }  // namespace
 
 void xputenv(const std::string& assignment) {
-  if (driver.verbose_flag) fnotice(stderr, "%s\n", assignment.c_str());
+  if (global_options.verbose_flag) fnotice(stderr, "%s\n", assignment.c_str());
   std::size_t equals = assignment.find('=');
   if (equals == std::string::npos) return;
   host::set_env(assignment.substr(0, equals), assignment.substr(equals + 1));

@@ -2,6 +2,7 @@
 // status.  Owns the run's process-wide state (`driver_state`).
 #pragma once
 
+#include <optional>
 #include <string>
 
 // Process-wide state of one run of the driver.  One instance, `driver`;
@@ -9,10 +10,10 @@
 struct driver_state {
   std::string progname;          // argv[0] after its last '/' or '\'
   bool at_file_supplied = false; // a response file changed the argument vector
-  bool pass_exit_codes = false;  // -pass-exit-codes: exit with greatest_status
-  bool verbose_flag = false;     // -v
   int greatest_status = 1;       // highest child exit code seen
   int execution_count = 0;       // command lines run so far
+  std::optional<std::string> target_system_root;  // --sysroot=
+  bool target_system_root_changed = false;
 };
 
 extern driver_state driver;

@@ -8,6 +8,7 @@
 
 struct compiler_entry;
 struct cl_decoded_option;
+struct cl_option_handlers;
 
 // Spec-matching state bits of a saved switch.
 enum : int {
@@ -79,3 +80,10 @@ inline std::size_t n_infiles() { return intake.infiles.size(); }
 // Appends a switch: TEXT is the option with its leading '-'.
 void save_switch(const std::string& opt, const std::vector<std::string>& args, bool accepted, bool recognised);
 void add_infile(const std::string& name, const char* lang);
+
+// The driver's handler set: its own handler, the common and target ones, and
+// the callbacks that save unknown and other-language options as switches.
+void set_option_handlers(cl_option_handlers* handlers);
+
+// Turns the decoded options into switches, inputs and mode flags.
+void process_command(std::vector<cl_decoded_option>& decoded);

@@ -45,6 +45,21 @@ std::string find_file(std::string_view name) {
   return std::string(name);
 }
 
+void add_prefix(path_prefix& list, std::string_view dir, const char* /*key*/, int rank, int suffix_rule,
+                bool use_os_multilib) {
+  prefix_entry entry;
+  entry.dir_text = dir;
+  for (char& c : entry.dir_text)
+    if (c == '\\') c = '/';
+  entry.suffix_rule = suffix_rule;
+  entry.rank = rank;
+  entry.use_os_multilib = use_os_multilib;
+  if (entry.dir_text.size() > list.longest) list.longest = entry.dir_text.size();
+  auto pos = list.entries.begin();
+  while (pos != list.entries.end() && pos->rank <= rank) ++pos;
+  list.entries.insert(pos, std::move(entry));
+}
+
 bool is_directory(const std::string& path, bool) { return host::is_directory(path); }
 
 void reset_prefixes() { prefixes = prefix_lists{}; }

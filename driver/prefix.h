@@ -55,5 +55,12 @@ std::string find_file(std::string_view name);
 // "lib" and "usr/lib", which the linker searches by itself.
 bool is_directory(const std::string& path, bool linker);
 
+enum : int { rank_first = 0, rank_last = 1 };
+
+// Inserts DIR after every entry of equal or smaller rank.  KEY (or null)
+// names the install-root translation the directory is stored under.
+void add_prefix(path_prefix& list, std::string_view dir, const char* key, int rank, int suffix_rule,
+                bool use_os_multilib);
+
 // Empty lists again (for tests).
 void reset_prefixes();

@@ -8,6 +8,7 @@
 #include "driver/intake.h"
 #include "driver/spec-internal.h"
 #include "options/options.h"
+#include "options/opts.h"
 
 namespace {
 
@@ -17,29 +18,20 @@ void save_canonical(const cl_decoded_option& decoded, bool accepted, bool recogn
   save_switch(decoded.canonical[0], args, accepted, recognised);
 }
 
-// One decoded self-spec option, handled as a command-line option would be.
-//
-// TODO(lead): hand the option to the generic layer once it exists:
-//   read_cmdline_option(&global_options, &global_options_set, &decoded,
-//                       input_location, class_driver, &handlers, global_dc);
-// with `handlers` filled once by set_option_handlers.  Until then the option
-// is saved in canonical form the way the driver's unknown-option and
-// wrong-language callbacks save it, so the specs still see it, but a driver
-// option's own effect (for example -pipe's flag) is not applied.
-void handle_self_spec_option(const cl_decoded_option& decoded) {
-  if (decoded.canonical_count == 0) return;
-  save_canonical(decoded, false, decoded.option_index != unknown_option_index);
-}
-
 }  // namespace
 
 void add_self_spec_switches(const std::vector<std::string>& words) {
-  // An empty program-name word goes first, as on a command line.
+  // An empty program-name word goes first, as on a command line.  The words
+  // are copied to the option arena: decoded options, and what the handlers
+  // keep of them (the -x language, say), point into them for the whole run.
   std::vector<const char*> argv;
   argv.reserve(words.size() + 2);
   argv.push_back("");
-  for (const std::string& word : words) argv.push_back(word.c_str());
+  for (const std::string& word : words) argv.push_back(opts_obstack.save(word));
   argv.push_back(nullptr);
+
+  cl_option_handlers handlers{};
+  set_option_handlers(&handlers);
 
   std::vector<cl_decoded_option> decoded;
   decode_cmdline_options_to_array(std::span<const char* const>(argv.data(), argv.size() - 1), class_driver,
@@ -61,7 +53,8 @@ void add_self_spec_switches(const std::vector<std::string>& words) {
         save_canonical(option, false, true);
         break;
       default:
-        handle_self_spec_option(option);
+        read_cmdline_option(&global_options, &global_options_set, option, input_location, class_driver,
+                            &handlers, global_dc);
         break;
     }
   }

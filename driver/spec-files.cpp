@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "diagnostics/diagnostic.h"
+#include "options/options.h"
 #include "driver/driver.h"
 #include "driver/prefix.h"
 #include "driver/specs.h"
@@ -91,7 +92,7 @@ class directive_reader {
       const std::string file = include_target(sizeof "%include_noerr");
       if (const std::optional<std::string> found = find_spec_file(file))
         read_specs(*found, false, from_user_file_);
-      else if (driver.verbose_flag)
+      else if (global_options.verbose_flag)
         fnotice(stderr, "could not find specs file %s\n", file.c_str());
     } else if (is_named("%rename")) {
       rename(sizeof "%rename");
@@ -140,7 +141,7 @@ class directive_reader {
     if (lookup_spec_text(new_name) != nullptr)
       fatal_error("%s: attempt to rename spec %qs to already defined spec %qs", file_name_, old_name,
                   new_name);
-    if (driver.verbose_flag) fnotice(stderr, "rename spec %s to %s\n", old_name.c_str(), new_name.c_str());
+    if (global_options.verbose_flag) fnotice(stderr, "rename spec %s to %s\n", old_name.c_str(), new_name.c_str());
 
     const std::string text = *old_text;
     set_spec(new_name, text, from_user_file_);
@@ -202,7 +203,7 @@ class reading_guard {
 }  // namespace
 
 std::string load_specs(const std::string& file_name) {
-  if (driver.verbose_flag) fnotice(stderr, "Reading specs from %s\n", file_name.c_str());
+  if (global_options.verbose_flag) fnotice(stderr, "Reading specs from %s\n", file_name.c_str());
 
   std::FILE* file = std::fopen(file_name.c_str(), "rb");
   if (file == nullptr) pfatal_with_name(file_name.c_str());

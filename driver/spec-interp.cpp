@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "diagnostics/diagnostic.h"
+#include "options/options.h"
 #include "driver/child-env.h"
 #include "driver/driver.h"
 #include "driver/intake.h"
@@ -72,7 +73,7 @@ std::optional<std::string>& outfile_slot(int index) {
 int execute_argbuf() {
   vorn_assert(interp.processing_spec_function == 0);
   execute_settings settings;
-  settings.verbose = driver.verbose_flag;
+  settings.verbose = global_options.verbose_flag;
   settings.verbose_only = intake.verbose_only_flag > 0;
   settings.print_help_list = intake.print_help_list;
   settings.wrapper = spec_ctx.wrapper;

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "diagnostics/diagnostic.h"
+#include "options/options.h"
 #include "driver/driver.h"
 #include "driver/spec.h"
 #include "driver/specs.h"
@@ -117,7 +118,7 @@ void set_static_spec_text(static_spec which, std::string text) {
 
 void init_spec() {
   if (spec_store.specs != nullptr) return;
-  if (driver.verbose_flag) fnotice(stderr, "Using built-in specs.\n");
+  if (global_options.verbose_flag) fnotice(stderr, "Using built-in specs.\n");
   link_static_specs();
   for (const builtin_spec& extra : extra_specs_1) append_entry(extra.name, nullptr).local_text = extra.text;
 }

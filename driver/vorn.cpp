@@ -5,8 +5,14 @@
 
 #include "diagnostics/diagnostic.h"
 #include "driver/driver.h"
+#include "driver/intake.h"
+#include "driver/spec.h"
+#include "driver/specs.h"
 #include "driver/temp-files.h"
+#include "driver/validate.h"
 #include "host/host.h"
+#include "options/options.h"
+#include "options/params.h"
 #include "support/support.h"
 
 driver_state driver;
@@ -34,12 +40,19 @@ std::string program_name(const char* argv0) {
 
 int exit_status() {
   if (!seen_error()) return 0;
-  return driver.pass_exit_codes ? driver.greatest_status : 1;
+  return global_options.pass_exit_codes ? driver.greatest_status : 1;
+}
+
+// Every switch that neither the driver nor any spec accounts for.
+void report_unrecognized_switches() {
+  for (const switch_record& sw : intake.switches)
+    if (!sw.accepted) error("unrecognized command line option %<-%s%>", sw.text);
 }
 
 }  // namespace
 
 int driver_main(int argc, char** argv) {
+  // Response-file expansion comes first, before anything reads the words.
   // Program name; diagnostics are set up at once so that anything that can
   // go wrong from here on is reported under that name.
   driver.progname = program_name(argc > 0 ? argv[0] : nullptr);
@@ -58,7 +71,38 @@ int driver_main(int argc, char** argv) {
 
   host::raise_stack_limit(64ul * 1024 * 1024);
 
-  if (argc < 2) fatal_error("no input files");
+  // The option state, then the whole command line decoded at once.
+  global_init_params();
+  finish_params();
+  init_options_struct(&global_options, &global_options_set);
+  std::vector<cl_decoded_option> decoded;
+  decode_cmdline_options_to_array({argv, static_cast<std::size_t>(argc)}, class_driver, decoded);
 
+  alloc_args();
+  process_command(decoded);
+
+  // The spec store: installed spec files or the built-in specs, then the
+  // configured defaults and the driver's own self specs.
+  init_compilers();
+  set_machine_suffixes();
+  read_main_spec_file();
+  read_target_spec_file();
+  apply_option_default_specs();
+  apply_driver_self_specs();
+  if (driver.target_system_root) add_sysroot_to_link_spec();
+  read_user_spec_files(intake.user_specs);
+  apply_spec_file_self_specs();
+
+  validate_all_switches();
+  report_unrecognized_switches();
+
+  if (n_infiles() == static_cast<std::size_t>(intake.added_libraries)) fatal_error("no input files");
+
+  if (!seen_error()) {
+    // The compile loop and the link stage run here.
+  }
+
+  if (seen_error()) delete_failure_queue();
+  delete_temp_files();
   return exit_status();
 }

@@ -13,6 +13,7 @@
 #include "diagnostics/diagnostic.h"
 #include "driver/child-env.h"
 #include "driver/driver.h"
+#include "options/options.h"
 #include "driver/intake.h"
 #include "driver/prefix.h"
 #include "driver/spec-functions.h"

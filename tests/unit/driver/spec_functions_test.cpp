@@ -89,7 +89,7 @@ TEST_F(FunctionTest, FailingArgumentsAreFatal) {
 }
 
 TEST_F(FunctionTest, CommandInArgumentsIsAnInternalError) {
-  driver.verbose_flag = true;
+  global_options.verbose_flag = true;
   intake.verbose_only_flag = 1;
   EXPECT_EXIT(do_spec_2("%:echo(a\nb)"), ::testing::ExitedWithCode(4), "internal compiler error");
 }

@@ -107,7 +107,7 @@ class CommandTest : public SpecTest {
  protected:
   void SetUp() override {
     SpecTest::SetUp();
-    driver.verbose_flag = true;
+    global_options.verbose_flag = true;
     intake.verbose_only_flag = 1;  // -###: list, run nothing
   }
 

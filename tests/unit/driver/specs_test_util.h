@@ -13,6 +13,7 @@
 
 #include "diagnostics/diagnostic.h"
 #include "driver/driver.h"
+#include "options/options.h"
 #include "driver/specs.h"
 #include "host/host.h"
 
@@ -50,7 +51,7 @@ class SpecsTest : public ::testing::Test {
     static std::atomic<int> counter{0};
     diagnostic_initialize(global_dc, 0);
     reset_spec_store();
-    driver.verbose_flag = false;
+    global_options.verbose_flag = false;
     dir_ = std::filesystem::temp_directory_path() /
            ("vorn-specs-" + std::to_string(host::process_id()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(dir_);
@@ -61,7 +62,7 @@ class SpecsTest : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
     reset_spec_store();
-    driver.verbose_flag = false;
+    global_options.verbose_flag = false;
   }
 
   // Writes CONTENT (bytes as given) to NAME in the scratch directory.

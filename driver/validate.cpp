@@ -1,0 +1,141 @@
+// Switch validation: a saved switch is accounted for when any spec names it
+// in a conditional group or a %< escape, whether or not that group would be
+// expanded in this run.  The texts are scanned, never expanded.
+#include <string_view>
+
+#include "driver/intake.h"
+#include "driver/specs.h"
+#include "driver/validate.h"
+
+namespace {
+
+bool is_atom_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+         c == '+' || c == '=' || c == ',' || c == '.' || c == '@';
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+void accept_matching(std::string_view atom, bool starred, bool from_user) {
+  for (switch_record& sw : intake.switches) {
+    if (!sw.recognised && !from_user) continue;
+    std::string_view text = sw.text;
+    if (text.starts_with(atom) && (starred || text.size() == atom.size())) sw.accepted = true;
+  }
+}
+
+class validator {
+ public:
+  validator(std::string_view text, bool from_user) : text_(text), from_user_(from_user) {}
+
+  void scan_spec() {
+    while (pos_ < text_.size()) {
+      if (text_[pos_++] != '%' || pos_ >= text_.size()) continue;
+      char c = text_[pos_];
+      if (c == '{' || c == '<') {
+        ++pos_;
+        scan_group();
+      } else if (c == 'W') {
+        ++pos_;
+        if (pos_ < text_.size() && text_[pos_] == '{') {
+          ++pos_;
+          scan_group();
+        }
+      }
+    }
+  }
+
+ private:
+  char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+  void skip_blanks() {
+    while (is_blank(peek())) ++pos_;
+  }
+
+  // Scans one group (or the name after %<) from just after its opening
+  // character; leaves pos_ where the group's scan ended.
+  void scan_group() {
+    bool suffix_seen = false;
+    bool starred_seen = false;
+    for (;;) {
+      skip_blanks();
+      if (peek() == '!') ++pos_;
+      skip_blanks();
+      if (peek() == '.' || peek() == ',') {
+        suffix_seen = true;
+        ++pos_;
+      }
+      std::size_t start = pos_;
+      while (is_atom_char(peek())) ++pos_;
+      std::string_view atom = text_.substr(start, pos_ - start);
+      if (peek() == '*') {
+        starred_seen = true;
+        ++pos_;
+      }
+      skip_blanks();
+      // An empty atom (a spec-function condition) names no switch and ends
+      // the group's scan; the caller's scan goes on through the text.
+      if (atom.empty()) return;
+      if (!suffix_seen) accept_matching(atom, starred_seen, from_user_);
+
+      if (pos_ >= text_.size()) return;
+      char c = text_[pos_++];
+      if (c == '|' || c == '&') {
+        if (pos_ >= text_.size()) return;
+        continue;
+      }
+      if (c != ':') return;
+      if (!scan_body()) return;
+    }
+  }
+
+  // Walks a group body up to its ';' or '}' at this level; true when a ';'
+  // ended it and another member follows.
+  bool scan_body() {
+    int depth = 0;
+    while (pos_ < text_.size()) {
+      char c = text_[pos_++];
+      if (c == '%' && pos_ < text_.size()) {
+        char next = text_[pos_];
+        if (next == '{' || next == '<') {
+          ++pos_;
+          scan_group();
+          continue;
+        }
+        if (next == 'W' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '{') {
+          pos_ += 2;
+          scan_group();
+          continue;
+        }
+        ++pos_;
+        continue;
+      }
+      if (c == '{') {
+        ++depth;
+      } else if (c == '}') {
+        if (depth == 0) return false;
+        --depth;
+      } else if (c == ';' && depth == 0) {
+        return pos_ < text_.size();
+      }
+    }
+    return false;
+  }
+
+  std::string_view text_;
+  bool from_user_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+void validate_switches_from_spec(std::string_view spec, bool from_user) { validator(spec, from_user).scan_spec(); }
+
+void validate_all_switches() {
+  for (int i = 0; i < n_compilers(); ++i) {
+    const char* spec = spec_store.compilers[i].command_spec;
+    if (spec != nullptr) validate_switches_from_spec(spec, false);
+  }
+  for (const spec_entry* entry = first_spec(); entry != nullptr; entry = entry->next)
+    validate_switches_from_spec(entry->text(), entry->from_user_file);
+  validate_switches_from_spec(spec_store.link_command_spec, false);
+}
