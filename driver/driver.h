@@ -14,6 +14,8 @@ struct driver_state {
   int execution_count = 0;       // command lines run so far
   std::optional<std::string> target_system_root;  // --sysroot=
   bool target_system_root_changed = false;
+  std::optional<std::string> target_sysroot_suffix;       // sysroot_suffix_spec's word
+  std::optional<std::string> target_sysroot_hdrs_suffix;  // sysroot_hdrs_suffix_spec's word
 };
 
 extern driver_state driver;

@@ -76,7 +76,7 @@ int execute_argbuf() {
   settings.verbose = global_options.verbose_flag;
   settings.verbose_only = intake.verbose_only_flag > 0;
   settings.print_help_list = intake.print_help_list;
-  settings.wrapper = spec_ctx.wrapper;
+  if (global_options.wrapper_string != nullptr) settings.wrapper = global_options.wrapper_string;
   settings.find_program = [](const std::string& program) {
     return find_a_file(prefixes.exec_prefixes, program, access_execute, false);
   };
@@ -174,10 +174,10 @@ void include_words() {
   if (spec_ctx.multilib_dir) option_and_value("-imultilib", *spec_ctx.multilib_dir);
   if (spec_ctx.multiarch_dir) option_and_value("-imultiarch", *spec_ctx.multiarch_dir);
   if (spec_ctx.vorn_exec_prefix) option_and_value("-iprefix", *spec_ctx.vorn_exec_prefix);
-  if (spec_ctx.target_system_root_changed ||
-      (spec_ctx.target_system_root && spec_ctx.target_sysroot_hdrs_suffix)) {
-    std::string root = spec_ctx.target_system_root.value_or("");
-    if (spec_ctx.target_sysroot_hdrs_suffix) root += *spec_ctx.target_sysroot_hdrs_suffix;
+  if (driver.target_system_root_changed ||
+      (driver.target_system_root && driver.target_sysroot_hdrs_suffix)) {
+    std::string root = driver.target_system_root.value_or("");
+    if (driver.target_sysroot_hdrs_suffix) root += *driver.target_sysroot_hdrs_suffix;
     option_and_value("-isysroot", root);
   }
 
@@ -374,7 +374,7 @@ escape_outcome do_escape(std::string_view spec, std::size_t& pos, const std::str
 
     case '|':
     case 'm':
-      if (spec_ctx.use_pipes) {
+      if (global_options.use_pipes) {
         // The tool reads or writes a pipe: no file, and the suffix is dropped.
         read_temp_suffix(spec, pos, false);
         if (c == '|') {
@@ -413,9 +413,9 @@ escape_outcome do_escape(std::string_view spec, std::size_t& pos, const std::str
       break;
 
     case 'R':
-      if (spec_ctx.target_system_root) {
-        append_text(*spec_ctx.target_system_root);
-        if (spec_ctx.target_sysroot_suffix) append_text(*spec_ctx.target_sysroot_suffix);
+      if (driver.target_system_root) {
+        append_text(*driver.target_system_root);
+        if (driver.target_sysroot_suffix) append_text(*driver.target_sysroot_suffix);
       }
       break;
 
@@ -686,7 +686,7 @@ int do_spec_1(std::string_view spec, bool literal, const std::string* matched_ta
         std::vector<std::string>& words = interp.argbuf;
         if (!words.empty() && words.back() == "|") {
           // With -pipe the next line is the next command of the pipeline.
-          if (spec_ctx.use_pipes) continue;
+          if (global_options.use_pipes) continue;
           words.pop_back();
         }
         set_collect_vorn_options();

@@ -32,16 +32,10 @@ struct spec_context {
   bool combine_inputs = false;
 
   // Settled at start-up.
-  bool use_pipes = false;  // -pipe
-  std::optional<std::string> wrapper;  // the text of -wrapper
   std::optional<std::string> multilib_dir;
   std::optional<std::string> multilib_os_dir;
   std::optional<std::string> multiarch_dir;
   std::optional<std::string> vorn_exec_prefix;
-  std::optional<std::string> target_system_root;
-  bool target_system_root_changed = false;
-  std::optional<std::string> target_sysroot_suffix;
-  std::optional<std::string> target_sysroot_hdrs_suffix;
 
   std::string_view input_basename() const {
     return std::string_view(vorn_input_filename).substr(basename_start);

@@ -14,6 +14,7 @@
 #include "driver/child-env.h"
 #include "driver/driver.h"
 #include "options/options.h"
+#include "options/params.h"
 #include "driver/intake.h"
 #include "driver/prefix.h"
 #include "driver/spec-functions.h"
@@ -30,6 +31,10 @@ class SpecTest : public ::testing::Test {
     reset_spec_state();
     intake = intake_state{};
     driver = driver_state{};
+    reset_params();
+    global_init_params();
+    finish_params();
+    init_options_struct(&global_options, &global_options_set);
     driver.progname = "vornd";
     global_dc->progname = "vornd";
     diagnostic_initialize(global_dc, 0);

@@ -23,8 +23,8 @@ TEST_F(SearchTest, IncludeWordsInOrder) {
   spec_ctx.multilib_dir = "thumb";
   spec_ctx.multiarch_dir = "arm-ma";
   spec_ctx.vorn_exec_prefix = "/inst/lib/vorn/";
-  spec_ctx.target_system_root = "/sys";
-  spec_ctx.target_sysroot_hdrs_suffix = "/hdr";
+  driver.target_system_root = "/sys";
+  driver.target_sysroot_hdrs_suffix = "/hdr";
   std::string base = dir("inc");
   dir("inc/include");
   dir("inc/include-fixed");
@@ -36,9 +36,9 @@ TEST_F(SearchTest, IncludeWordsInOrder) {
 }
 
 TEST_F(SearchTest, SysrootWordNeedsAChangeOrAHeadersSuffix) {
-  spec_ctx.target_system_root = "/sys";
+  driver.target_system_root = "/sys";
   EXPECT_EQ(expand("%I"), (words{}));
-  spec_ctx.target_system_root_changed = true;
+  driver.target_system_root_changed = true;
   EXPECT_EQ(expand("%I"), (words{"-isysroot", "/sys"}));
 }
 

@@ -92,9 +92,9 @@ TEST_F(SpecTest, NullDeviceServesAnOutputNobodyReads) {
 }
 
 TEST_F(SpecTest, PipeEscapesWithAndWithoutPipe) {
-  spec_ctx.use_pipes = true;
+  global_options.use_pipes = true;
   EXPECT_EQ(expand("-o %|.s%O x %m.s y"), (words{"-o", "-", "x", "y"}));
-  spec_ctx.use_pipes = false;
+  global_options.use_pipes = false;
   words got = expand("%|.s %m.s %g.s");
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], got[1]);
@@ -123,7 +123,7 @@ constexpr const char* invoke_as = "brek x.d -o %|.s |\nas %m.s -o x.o";
 const std::string no_options = "COLLECT_VORN_OPTIONS=\n";
 
 TEST_F(CommandTest, PipeMakesOnePipelineOfTwoCommands) {
-  spec_ctx.use_pipes = true;
+  global_options.use_pipes = true;
   EXPECT_EQ(run(invoke_as), no_options + " brek x.d -o - |\n as -o x.o\n");
   EXPECT_EQ(driver.execution_count, 1);
 }

@@ -120,7 +120,7 @@ TEST_F(SpecsTest, IncludeNoerrOfAMissingFile) {
 
   reset_spec_store();
   set_spec_file_finder(specs_test::find_in_search_dir);
-  driver.verbose_flag = true;
+  global_options.verbose_flag = true;
   const std::string path = write_file("user.specs", "%include_noerr <no-such.specs>\n");
   testing::internal::CaptureStderr();
   read_specs(path, false, true);
@@ -176,7 +176,7 @@ TEST_F(SpecsTest, RenameToItselfDoesNothing) {
 
 TEST_F(SpecsTest, RenameUnderVerbose) {
   init_spec();
-  driver.verbose_flag = true;
+  global_options.verbose_flag = true;
   const std::string path = write_file("user.specs", "%rename lib spare_lib\n");
   testing::internal::CaptureStderr();
   read_specs(path, false, true);
@@ -242,7 +242,7 @@ TEST_F(SpecsTest, UnreadableFilesEndTheRun) {
 
 TEST_F(SpecsTest, LoadSpecsAnnouncesTheFileUnderVerbose) {
   const std::string path = write_file("some.specs", "*a:\nb\n");
-  driver.verbose_flag = true;
+  global_options.verbose_flag = true;
   testing::internal::CaptureStderr();
   EXPECT_EQ(load_specs(path), "*a:\nb\n");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Reading specs from " + path + "\n");

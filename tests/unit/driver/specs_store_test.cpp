@@ -19,7 +19,7 @@ TEST_F(SpecsTest, InitSpecInstallsBuiltinAndExtraSpecsOnce) {
 }
 
 TEST_F(SpecsTest, InitSpecAnnouncesItselfUnderVerbose) {
-  driver.verbose_flag = true;
+  global_options.verbose_flag = true;
   testing::internal::CaptureStderr();
   init_spec();
   init_spec();  // already installed: says nothing
