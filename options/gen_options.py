@@ -407,10 +407,13 @@ def build(languages, rows, enums):
                     fail(w, 'an enum row takes a joined argument')
                 if negatable(row):
                     fail(w, 'an enum row must reject the "no-" form')
-            if row.field in fields and fields[row.field][0] != ftype:
-                fail(w, 'field %s used as %s and %s' % (row.field, fields[row.field][0], ftype))
             if 'wide' in row.words and kind not in ('var_flag', 'var_equal'):
                 fail(w, 'only flag and equal fields can be wide')
+            if 'wide' in row.words:
+                # Handling stores and reads a wide field as 64 bits.
+                ftype = 'wide'
+            if row.field in fields and fields[row.field][0] != ftype:
+                fail(w, 'field %s used as %s and %s' % (row.field, fields[row.field][0], ftype))
             fields.setdefault(row.field, (ftype, row.text))
         elif 'wide' in row.words:
             fail(w, 'wide needs a field')
@@ -506,7 +509,7 @@ def emit(outdir, languages, rows, enums, count, fields):
         index.append('int cl_enum_%s_get(const void* var);\n' % e.name)
 
     field_lines = [header, '// Included by options/options.h inside the option-record fields.\n\n']
-    ctype = {'int': 'int %s = 0;', 'string': 'const char* %s = nullptr;',
+    ctype = {'int': 'int %s = 0;', 'wide': 'std::int64_t %s = 0;', 'string': 'const char* %s = nullptr;',
              'defer': 'std::vector<cl_deferred_option>* %s = nullptr;'}
     for name in sorted(fields):
         ftype, first = fields[name]

@@ -153,6 +153,21 @@ struct vorn_options : vorn_option_fields {
   std::vector<int> param_values;
   // The sanitizers that -fsanitize= enabled; no row names this field.
   unsigned flag_sanitize = 0;
+  // The debug-information format and level (debug_info_type and
+  // debug_info_levels).  No row names them: only -gsplit-dwarf's handler
+  // sets them here, and only the compilers read them.
+  int write_symbols = 0;
+  int debug_info_level = 0;
+};
+
+// Values of vorn_options::write_symbols; DWARF 2 is this target's default format.
+enum debug_info_type : int { no_debug = 0, dwarf2_debug = 1 };
+// Values of vorn_options::debug_info_level.
+enum debug_info_levels : int {
+  dinfo_level_none = 0,
+  dinfo_level_terse = 1,
+  dinfo_level_normal = 2,
+  dinfo_level_verbose = 3,
 };
 
 // The values, the twin that marks what the user set, and every field's start.
@@ -230,7 +245,8 @@ unsigned decode_cmdline_option(std::span<const char* const> argv, unsigned lang_
                                cl_decoded_option& decoded);
 
 // Decodes a whole argument vector, ARGV[0] being the program name, into
-// DECODED (one record per option or input file, in order).
+// DECODED (one record per option or input file, in order), then drops the
+// options that a later one cancels (prune_options).
 void decode_cmdline_options_to_array(std::span<const char* const> argv, unsigned lang_mask,
                                      std::vector<cl_decoded_option>& decoded);
 

@@ -9,6 +9,7 @@
 
 #include "diagnostics/diagnostic.h"
 #include "options/options.h"
+#include "options/opts.h"
 
 namespace {
 
@@ -514,4 +515,5 @@ void decode_cmdline_options_to_array(std::span<const char* const> argv, unsigned
     }
     i += decode_cmdline_option(argv.subspan(i, argc - i), lang_mask, record);
   }
+  prune_options(decoded);
 }

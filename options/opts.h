@@ -1,5 +1,6 @@
 // Option handling: pruning cancelled options, reporting decoding errors,
-// storing values in vorn_options and dispatching to the handlers.
+// storing values in vorn_options and dispatching to the handlers.  Owns the
+// lists that var_defer fields point to.
 #pragma once
 
 #include <cstddef>
