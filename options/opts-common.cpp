@@ -157,15 +157,20 @@ const char* make_typed_text(std::span<const char* const> elements) {
   return out;
 }
 
-void set_unknown(cl_decoded_option& decoded, const char* element, int value, int errors) {
+// A record that stands for one element as typed: an unknown option or an input file.
+void set_single_element(cl_decoded_option& decoded, unsigned index, const char* element, int value, int errors) {
   decoded = cl_decoded_option{};
-  decoded.option_index = unknown_option_index;
+  decoded.option_index = index;
   decoded.argument = element;
   decoded.typed_text = element;
   decoded.canonical[0] = element;
   decoded.canonical_count = 1;
   decoded.int_value = value;
   decoded.error_bits = errors;
+}
+
+void set_unknown(cl_decoded_option& decoded, const char* element, int value, int errors) {
+  set_single_element(decoded, unknown_option_index, element, value, errors);
 }
 
 }  // namespace
@@ -481,13 +486,7 @@ unsigned decode_cmdline_option(std::span<const char* const> argv, unsigned lang_
 }
 
 void generate_option_input_file(const char* file, cl_decoded_option& decoded) {
-  decoded = cl_decoded_option{};
-  decoded.option_index = input_file_index;
-  decoded.argument = file;
-  decoded.typed_text = file;
-  decoded.canonical[0] = file;
-  decoded.canonical_count = 1;
-  decoded.int_value = 1;
+  set_single_element(decoded, input_file_index, file, 1, 0);
 }
 
 void decode_cmdline_options_to_array(std::span<const char* const> argv, unsigned lang_mask,
