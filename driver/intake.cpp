@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "diagnostics/diagnostic.h"
+#include "driver/d-spec.h"
 #include "driver/driver.h"
 #include "driver/intake.h"
 #include "driver/prefix.h"
@@ -345,6 +346,8 @@ void process_command(std::vector<cl_decoded_option>& decoded) {
   intake.switches.clear();
   intake.infiles.clear();
   intake.added_libraries = 0;
+
+  lang_specific_driver(decoded, intake.added_libraries);
 
   intake.last_language_n_infiles = -1;
   cl_option_handlers handlers{};

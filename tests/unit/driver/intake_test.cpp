@@ -127,7 +127,8 @@ TEST_F(IntakeTest, SaveTempsPrefixBesideObject) {
 
 TEST_F(IntakeTest, ArchiveOffsetInputs) {
   std::string archive = make_file("lib.a");
-  run({archive + "@0x40", "-", (dir_ / "missing.a@12").string()});
+  // -c: without a link the D runtime libraries do not join the inputs.
+  run({"-c", archive + "@0x40", "-", (dir_ / "missing.a@12").string()});
   // The existing archive followed by an offset is taken whole; the missing
   // one is reported and dropped; "-" is never checked.
   ASSERT_EQ(intake.infiles.size(), 2u);
