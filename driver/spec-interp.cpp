@@ -10,6 +10,7 @@
 #include "driver/child-env.h"
 #include "driver/driver.h"
 #include "driver/intake.h"
+#include "driver/multilib.h"
 #include "driver/prefix.h"
 #include "driver/spec-functions.h"
 #include "driver/spec-internal.h"
@@ -171,8 +172,8 @@ void option_and_value(std::string_view option, std::string_view value) {
 
 // %I: the multilib, prefix and sysroot words, then the include directories.
 void include_words() {
-  if (spec_ctx.multilib_dir) option_and_value("-imultilib", *spec_ctx.multilib_dir);
-  if (spec_ctx.multiarch_dir) option_and_value("-imultiarch", *spec_ctx.multiarch_dir);
+  if (multilibs.multilib_dir) option_and_value("-imultilib", *multilibs.multilib_dir);
+  if (multilibs.multiarch_dir) option_and_value("-imultiarch", *multilibs.multiarch_dir);
   if (spec_ctx.vorn_exec_prefix) option_and_value("-iprefix", *spec_ctx.vorn_exec_prefix);
   if (driver.target_system_root_changed ||
       (driver.target_system_root && driver.target_sysroot_hdrs_suffix)) {
@@ -186,7 +187,7 @@ void include_words() {
   const std::string* hdrs_suffix_spec = lookup_spec_text("sysroot_hdrs_suffix_spec");
   if (hdrs_suffix_spec != nullptr && !hdrs_suffix_spec->empty()) {
     fixed += '/';
-    fixed += spec_ctx.multilib_dir.value_or("");
+    fixed += multilibs.multilib_dir.value_or("");
   }
   spec_path_walk(prefixes.include_prefixes, false, {"-isystem", fixed, true});
 }
@@ -401,7 +402,7 @@ escape_outcome do_escape(std::string_view spec, std::size_t& pos, const std::str
       break;
 
     case 'M':
-      append_text(spec_ctx.multilib_os_dir ? std::string_view(*spec_ctx.multilib_os_dir) : ".");
+      append_text(multilibs.multilib_os_dir ? std::string_view(*multilibs.multilib_os_dir) : ".");
       break;
 
     case 'o':
@@ -571,7 +572,11 @@ std::optional<std::string> eval_spec_function(std::string_view name, std::string
   alloc_args();
   interp.word.clear();
   if (do_spec_2(args) < 0) fatal_error("error in args to spec function %qs", name);
-  std::optional<std::string> result = entry->handler(interp.argbuf);
+  // The words move out first: a handler that expands specs of its own
+  // refills `argbuf` while it still reads its arguments.
+  std::vector<std::string> words = std::move(interp.argbuf);
+  interp.argbuf.clear();
+  std::optional<std::string> result = entry->handler(words);
 
   interp.argbuf = std::move(saved_argbuf);
   interp.word = std::move(saved_word);

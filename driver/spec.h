@@ -32,9 +32,6 @@ struct spec_context {
   bool combine_inputs = false;
 
   // Settled at start-up.
-  std::optional<std::string> multilib_dir;
-  std::optional<std::string> multilib_os_dir;
-  std::optional<std::string> multiarch_dir;
   std::optional<std::string> vorn_exec_prefix;
 
   std::string_view input_basename() const {

@@ -6,6 +6,7 @@
 #include "diagnostics/diagnostic.h"
 #include "driver/driver.h"
 #include "driver/intake.h"
+#include "driver/multilib.h"
 #include "driver/spec.h"
 #include "driver/specs.h"
 #include "driver/temp-files.h"
@@ -79,6 +80,7 @@ int driver_main(int argc, char** argv) {
   decode_cmdline_options_to_array({argv, static_cast<std::size_t>(argc)}, class_driver, decoded);
 
   alloc_args();
+  init_multilib_specs();
   process_command(decoded);
 
   // The spec store: installed spec files or the built-in specs, then the
@@ -94,6 +96,7 @@ int driver_main(int argc, char** argv) {
   apply_spec_file_self_specs();
 
   validate_all_switches();
+  set_multilib_dir();
   report_unrecognized_switches();
 
   if (n_infiles() == static_cast<std::size_t>(intake.added_libraries)) fatal_error("no input files");

@@ -16,6 +16,7 @@
 #include "options/options.h"
 #include "options/params.h"
 #include "driver/intake.h"
+#include "driver/multilib.h"
 #include "driver/prefix.h"
 #include "driver/spec-functions.h"
 #include "driver/spec.h"
@@ -29,6 +30,7 @@ class SpecTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_spec_state();
+    reset_multilib_state();
     intake = intake_state{};
     driver = driver_state{};
     reset_params();

@@ -20,8 +20,8 @@ TEST_F(SearchTest, LibraryDirectoriesThatExist) {
 }
 
 TEST_F(SearchTest, IncludeWordsInOrder) {
-  spec_ctx.multilib_dir = "thumb";
-  spec_ctx.multiarch_dir = "arm-ma";
+  multilibs.multilib_dir = "thumb";
+  multilibs.multiarch_dir = "arm-ma";
   spec_ctx.vorn_exec_prefix = "/inst/lib/vorn/";
   driver.target_system_root = "/sys";
   driver.target_sysroot_hdrs_suffix = "/hdr";
@@ -44,7 +44,7 @@ TEST_F(SearchTest, SysrootWordNeedsAChangeOrAHeadersSuffix) {
 
 TEST_F(SearchTest, FixedIncludesUnderTheMultilibWhenHeadersHaveASuffix) {
   set_spec("sysroot_hdrs_suffix_spec", "%{mthumb:/thumb}", false);
-  spec_ctx.multilib_dir = "m";
+  multilibs.multilib_dir = "m";
   std::string base = dir("inc");
   dir("inc/include-fixed/m");
   add(prefixes.include_prefixes, base);

@@ -54,7 +54,7 @@ TEST_F(SpecTest, OptionListsGiveOneWordEach) {
 }
 
 TEST_F(SpecTest, MultilibAndSysrootText) {
-  spec_ctx.multilib_os_dir = "thumb/v7";
+  multilibs.multilib_os_dir = "thumb/v7";
   driver.target_system_root = "/sys";
   driver.target_sysroot_suffix = "/arm";
   EXPECT_EQ(expand("-L%M --sysroot=%R %R"), (words{"-Lthumb/v7", "--sysroot=/sys/arm"}));
