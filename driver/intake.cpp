@@ -343,11 +343,21 @@ void set_option_handlers(cl_option_handlers* handlers) {
 }
 
 void process_command(std::vector<cl_decoded_option>& decoded) {
+  read_exec_prefix_from_environment();
   intake.switches.clear();
   intake.infiles.clear();
   intake.added_libraries = 0;
 
+  // The install is found from where the driver was started; with
+  // -no-canonical-prefixes anywhere, without resolving links.
+  bool ignore_links = false;
+  for (std::size_t i = 1; i < decoded.size(); ++i)
+    if (decoded[i].option_index == OPT_no_canonical_prefixes) ignore_links = true;
+  relocate_install_prefixes(decoded.empty() ? nullptr : decoded[0].argument, ignore_links);
+
   lang_specific_driver(decoded, intake.added_libraries);
+
+  register_install_prefixes();
 
   intake.last_language_n_infiles = -1;
   cl_option_handlers handlers{};
@@ -397,6 +407,8 @@ void process_command(std::vector<cl_decoded_option>& decoded) {
   } else if (intake.compare_debug < 0) {
     intake.compare_debug = 0;
   }
+
+  register_standard_prefixes();
 
   if (intake.spec_lang != nullptr && static_cast<int>(n_infiles()) == intake.last_language_n_infiles)
     warning(0, "%<-x %s%> after last input file has no effect", intake.spec_lang);

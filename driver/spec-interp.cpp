@@ -174,7 +174,7 @@ void option_and_value(std::string_view option, std::string_view value) {
 void include_words() {
   if (multilibs.multilib_dir) option_and_value("-imultilib", *multilibs.multilib_dir);
   if (multilibs.multiarch_dir) option_and_value("-imultiarch", *multilibs.multiarch_dir);
-  if (spec_ctx.vorn_exec_prefix) option_and_value("-iprefix", *spec_ctx.vorn_exec_prefix);
+  if (prefixes.vorn_exec_prefix) option_and_value("-iprefix", *prefixes.vorn_exec_prefix);
   if (driver.target_system_root_changed ||
       (driver.target_system_root && driver.target_sysroot_hdrs_suffix)) {
     std::string root = driver.target_system_root.value_or("");

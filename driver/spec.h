@@ -31,9 +31,6 @@ struct spec_context {
   std::vector<std::optional<std::string>> outfiles;
   bool combine_inputs = false;
 
-  // Settled at start-up.
-  std::optional<std::string> vorn_exec_prefix;
-
   std::string_view input_basename() const {
     return std::string_view(vorn_input_filename).substr(basename_start);
   }

@@ -7,6 +7,8 @@
 #include "driver/driver.h"
 #include "driver/intake.h"
 #include "driver/multilib.h"
+#include "driver/prefix.h"
+#include "driver/queries.h"
 #include "driver/spec.h"
 #include "driver/specs.h"
 #include "driver/temp-files.h"
@@ -91,13 +93,20 @@ int driver_main(int argc, char** argv) {
   read_target_spec_file();
   apply_option_default_specs();
   apply_driver_self_specs();
+  set_sysroot_suffix();
   if (driver.target_system_root) add_sysroot_to_link_spec();
+  set_sysroot_hdrs_suffix();
+  add_startfile_prefix_spec_dirs();
   read_user_spec_files(intake.user_specs);
   apply_spec_file_self_specs();
+  add_machine_suffix_to_exec_prefix();
 
   validate_all_switches();
   set_multilib_dir();
   report_unrecognized_switches();
+
+  // A query answers and ends the run, whatever was reported before it.
+  if (std::optional<int> status = answer_queries()) return *status;
 
   if (n_infiles() == static_cast<std::size_t>(intake.added_libraries)) fatal_error("no input files");
 
@@ -107,5 +116,6 @@ int driver_main(int argc, char** argv) {
 
   if (seen_error()) delete_failure_queue();
   delete_temp_files();
+  print_help_footer_at_end();
   return exit_status();
 }

@@ -22,7 +22,7 @@ TEST_F(SearchTest, LibraryDirectoriesThatExist) {
 TEST_F(SearchTest, IncludeWordsInOrder) {
   multilibs.multilib_dir = "thumb";
   multilibs.multiarch_dir = "arm-ma";
-  spec_ctx.vorn_exec_prefix = "/inst/lib/vorn/";
+  prefixes.vorn_exec_prefix = "/inst/lib/vorn/";
   driver.target_system_root = "/sys";
   driver.target_sysroot_hdrs_suffix = "/hdr";
   std::string base = dir("inc");
