@@ -13,3 +13,11 @@ std::string collect_vorn_options_value();
 
 // Sets COLLECT_VORN_OPTIONS from the current switches.
 void set_collect_vorn_options();
+
+// Sets COLLECT_VORN to the driver's first argument, exactly as it was typed.
+void set_collect_vorn(const char* argv0);
+
+// Unless -c, -S or -E was given: the link-time wrapper "ostrel" found on the
+// executable search list (white space escaped) becomes the spec `ostrel`
+// and COLLECT_OSTREL.  Nothing happens when it is not installed.
+void set_link_time_wrapper();

@@ -7,6 +7,9 @@
 #include "driver/child-env.h"
 #include "driver/driver.h"
 #include "driver/intake.h"
+#include "driver/prefix.h"
+#include "driver/spec.h"
+#include "driver/specs.h"
 #include "host/host.h"
 
 namespace {
@@ -52,3 +55,19 @@ std::string collect_vorn_options_value() {
 }
 
 void set_collect_vorn_options() { xputenv("COLLECT_VORN_OPTIONS=" + collect_vorn_options_value()); }
+
+void set_collect_vorn(const char* argv0) {
+  std::string assignment = "COLLECT_VORN=";
+  if (argv0 != nullptr) assignment += argv0;
+  xputenv(assignment);
+}
+
+void set_link_time_wrapper() {
+  // -c, -S and -E all stop before the link, which is the wrapper's only user.
+  if (intake.have_c) return;
+  std::optional<std::string> found = find_a_file(prefixes.exec_prefixes, "ostrel", access_execute, false);
+  if (!found) return;
+  std::string path = convert_white_space(std::move(*found));
+  set_static_spec_text(static_spec::ostrel, path);
+  xputenv("COLLECT_OSTREL=" + path);
+}

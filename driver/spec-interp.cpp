@@ -16,6 +16,7 @@
 #include "driver/spec-internal.h"
 #include "driver/specs.h"
 #include "driver/temp-files.h"
+#include "exec/argv.h"
 #include "exec/execute.h"
 #include "host/host.h"
 #include "support/support.h"
@@ -81,6 +82,10 @@ int execute_argbuf() {
   settings.find_program = [](const std::string& program) {
     return find_a_file(prefixes.exec_prefixes, program, access_execute, false);
   };
+  settings.report_times = global_options.report_times != 0;
+  settings.report_times_to_file = intake.report_times_to_file;
+  settings.progname = driver.progname;
+  settings.temp_base = interp.temp_filename;
   execute_counters counters{driver.execution_count, driver.greatest_status};
   int result = execute(interp.argbuf, settings, counters);
   driver.execution_count = counters.execution_count;
@@ -91,26 +96,10 @@ int execute_argbuf() {
 // Writes NAMES to a new temporary response file and adds the word "@" + its
 // path; the file goes when the run ends unless temporaries are kept.
 void create_at_file(const std::vector<std::string>& names) {
-  std::string path = make_temp_file("");
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (file == nullptr) fatal_error("could not open temporary response file %s", path);
-  bool ok = true;
-  for (const std::string& name : names) {
-    for (char c : name) {
-      bool escape = c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\\' ||
-                    c == '\'' || c == '"';
-      if (escape && std::fputc('\\', file) == EOF) ok = false;
-      if (std::fputc(c, file) == EOF) ok = false;
-    }
-    if (std::fputc('\n', file) == EOF) ok = false;
-  }
-  if (!ok || std::ferror(file)) {
-    std::fclose(file);
-    fatal_error("could not write to temporary response file %s", path);
-  }
-  if (std::fclose(file) != 0) fatal_error("could not close temporary response file %s", path);
+  std::string path = ::create_at_file(names, [](const std::string& file) {
+    if (intake.save_temps_flag == save_temps_off) record_temp_file(file, true, true);
+  });
   store_arg("@" + path, false, false);
-  if (intake.save_temps_flag == save_temps_off) record_temp_file(path, true, true);
 }
 
 // Inputs that the current compiler takes when a combining spec names them all.

@@ -3,13 +3,14 @@
 // built: a handler running in between sees the old, complete queue.
 #include "driver/temp-files.h"
 
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <memory>
 #include <vector>
 
 #include "diagnostics/diagnostic.h"
 #include "host/host.h"
+#include "options/options.h"
 #include "support/support.h"
 
 namespace {
@@ -24,14 +25,13 @@ struct temp_registry {
   std::vector<std::unique_ptr<delete_queue_entry>> entries;
   delete_queue_entry* volatile always_delete_queue = nullptr;
   delete_queue_entry* volatile failure_delete_queue = nullptr;
-  bool report_failures = false;
 };
 
 temp_registry registry;
 
 bool queue_holds(const delete_queue_entry* queue, const std::string& name) {
   for (; queue != nullptr; queue = queue->next_node)
-    if (filename_cmp(queue->file_path.c_str(), name.c_str()) == 0) return true;
+    if (filename_cmp(queue->file_path, name) == 0) return true;
   return false;
 }
 
@@ -39,14 +39,41 @@ void push(delete_queue_entry* volatile& queue, const std::string& name) {
   auto entry = std::make_unique<delete_queue_entry>();
   entry->file_path = name;
   entry->next_node = queue;
-  queue = entry.get();
+  delete_queue_entry* node = entry.get();
   registry.entries.push_back(std::move(entry));
+  // The node's fields must be in memory before a handler can reach the node.
+  std::atomic_signal_fence(std::memory_order_release);
+  queue = node;
 }
 
-// Async-signal-safe: only stat and unlink.
+// Async-signal-safe: only stat and unlink, on strings built long before.
 void remove_quietly(const delete_queue_entry* queue) {
   for (; queue != nullptr; queue = queue->next_node)
     if (host::is_regular_file(queue->file_path)) host::remove_file(queue->file_path);
+}
+
+// How a failed removal is reported: through the diagnostic engine during the
+// run (it counts as an error), as plain text on the way out.
+enum class report_mode { diagnostic, plain };
+
+void remove_entry(const std::string& filename, report_mode mode) {
+  if (!host::is_regular_file(filename)) return;
+  if (host::remove_file(filename) == 0 || !global_options.verbose_flag) return;
+  if (mode == report_mode::diagnostic) {
+    perror_with_name(filename.c_str());
+    return;
+  }
+  const int saved = errno;
+  fnotice(stderr, "%s: %s%s: %s\n", global_dc->progname.c_str(), diagnostic_kind_text[kind_error],
+          filename.c_str(), xstrerror(saved).c_str());
+}
+
+void remove_queue(const delete_queue_entry* queue, report_mode mode) {
+  for (; queue != nullptr; queue = queue->next_node) remove_entry(queue->file_path, mode);
+}
+
+bool run_failed() {
+  return seen_error() || global_dc->kind_counts[kind_fatal] > 0 || global_dc->kind_counts[kind_internal] > 0;
 }
 
 }  // namespace
@@ -58,25 +85,25 @@ void record_temp_file(const std::string& filename, bool always_delete, bool fail
     push(registry.failure_delete_queue, filename);
 }
 
-void delete_if_ordinary(const std::string& filename) {
-  if (!host::is_regular_file(filename)) return;
-  if (host::remove_file(filename) != 0 && registry.report_failures) perror_with_name(filename.c_str());
-}
+void delete_if_ordinary(const std::string& filename) { remove_entry(filename, report_mode::diagnostic); }
 
 void delete_temp_files() {
-  for (const delete_queue_entry* e = registry.always_delete_queue; e != nullptr; e = e->next_node)
-    delete_if_ordinary(e->file_path);
+  remove_queue(registry.always_delete_queue, report_mode::diagnostic);
   registry.always_delete_queue = nullptr;
 }
 
-void delete_failure_queue() {
-  for (const delete_queue_entry* e = registry.failure_delete_queue; e != nullptr; e = e->next_node)
-    delete_if_ordinary(e->file_path);
-}
+void delete_failure_queue() { remove_queue(registry.failure_delete_queue, report_mode::diagnostic); }
 
 void clear_failure_queue() { registry.failure_delete_queue = nullptr; }
 
-void set_temp_file_reporting(bool verbose) { registry.report_failures = verbose; }
+void delete_temp_files_on_exit() {
+  if (run_failed()) {
+    remove_queue(registry.failure_delete_queue, report_mode::plain);
+    registry.failure_delete_queue = nullptr;
+  }
+  remove_queue(registry.always_delete_queue, report_mode::plain);
+  registry.always_delete_queue = nullptr;
+}
 
 void delete_all_temp_files_quietly() {
   remove_quietly(registry.failure_delete_queue);
@@ -87,5 +114,4 @@ void reset_temp_registry() {
   registry.always_delete_queue = nullptr;
   registry.failure_delete_queue = nullptr;
   registry.entries.clear();
-  registry.report_failures = false;
 }

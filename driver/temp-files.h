@@ -1,5 +1,5 @@
 // The temporary-file registry: names to delete when the run ends, and names
-// to delete only when the current input's compilation fails.
+// to delete only when the current input's compilation fails.  Owns both queues.
 #pragma once
 
 #include <string>
@@ -11,10 +11,15 @@ void delete_temp_files();
 void delete_failure_queue();
 void clear_failure_queue();
 
-// Whether removal failures are reported (set by -v).
-void set_temp_file_reporting(bool verbose);
+// The exit path (the exit hook, and pfatal_with_name before it exits): a run
+// that is ending in failure (an error, a fatal or an internal error) loses
+// the failure queue too, then the always queue goes.  Removal failures under
+// -v are written as plain text: the diagnostic engine may be the one ending
+// the process, and nothing here may exit again.
+void delete_temp_files_on_exit();
 
-// Deletes both queues without reporting anything; safe inside a signal handler.
+// Deletes both queues, the failure queue first, without reporting anything;
+// safe inside a signal handler.
 void delete_all_temp_files_quietly();
 
 // Starts the registry afresh (for tests).

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diagnostics/diagnostic.h"
+#include "driver/child-env.h"
 #include "driver/driver.h"
 #include "driver/intake.h"
 #include "driver/multilib.h"
@@ -13,6 +14,7 @@
 #include "driver/specs.h"
 #include "driver/temp-files.h"
 #include "driver/validate.h"
+#include "exec/argv.h"
 #include "host/host.h"
 #include "options/options.h"
 #include "options/params.h"
@@ -30,7 +32,7 @@ void fatal_signal(int signum) {
   host::raise_signal(signum);
 }
 
-void delete_temp_files_at_exit() { delete_temp_files(); }
+void delete_temp_files_at_exit() { delete_temp_files_on_exit(); }
 
 // The text of the first argument after its last directory separator (both
 // separators count, whatever the host).
@@ -63,6 +65,7 @@ int driver_main(int argc, char** argv) {
   global_dc->progname = driver.progname;
   diagnostic_initialize(global_dc, 0);
   set_delete_temp_files_hook(delete_temp_files_at_exit);
+  driver.at_file_supplied = expandargv(argc, argv);
 
   // Every normal exit from here on, fatal errors included, deletes the
   // temporary files.
@@ -103,6 +106,8 @@ int driver_main(int argc, char** argv) {
 
   validate_all_switches();
   set_multilib_dir();
+  set_collect_vorn(argc > 0 ? argv[0] : nullptr);
+  set_link_time_wrapper();
   report_unrecognized_switches();
 
   // A query answers and ends the run, whatever was reported before it.

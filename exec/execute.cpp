@@ -1,9 +1,16 @@
 // Listing and running one command line.  The words come in as the spec
 // interpreter built them; everything here works on copies, so the caller's
-// vector is never changed.
+// vector is never changed.  Each call has a launcher of its own, freed before
+// the statuses are read, so every command line is independent.
 #include "exec/execute.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
 #include "diagnostics/diagnostic.h"
+#include "exec/pex.h"
+#include "host/process.h"
 
 namespace {
 
@@ -12,14 +19,89 @@ bool is_bare_listing_char(char c) {
          c == '-' || c == '.';
 }
 
-// Where starting the children goes: each command is started with its
-// standard streams joined by pipes, all are waited for, and their statuses
-// become the result.  The launcher is not part of this build yet, so the
-// command is refused as unsupported, which counts as an error: a command
-// that did not run never passes for one that succeeded.
-int run_commands(const std::vector<command_entry>& commands, const execute_settings&, execute_counters&) {
-  sorry("running %qs: starting programs is not supported yet", commands.front().program_name);
-  return -1;
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// A word of the -time=FILE line: bare unless a shell would need it quoted.
+void append_time_word(std::string& line, const std::string& word) {
+  bool bare = true;
+  for (char c : word)
+    if (c == '"' || c == '\\' || c == '$' || is_white(c)) bare = false;
+  line += ' ';
+  if (bare) {
+    line += word;
+    return;
+  }
+  line += '"';
+  for (char c : word) {
+    if (c == '"' || c == '\\' || c == '$') line += '\\';
+    line += c;
+  }
+  line += '"';
+}
+
+double seconds(std::uint32_t whole, std::uint32_t micro) { return whole + micro / 1000000.0; }
+
+// Starts every program of the pipeline before waiting for any, then reads
+// their statuses in start order.
+int run_commands(const std::vector<command_entry>& commands, const execute_settings& settings,
+                 execute_counters& counters) {
+  const bool timing = settings.report_times || settings.report_times_to_file != nullptr;
+  std::unique_ptr<pex_pipeline> px =
+      pex_init(launch_use_pipes | (timing ? launch_record_times : 0), settings.progname, settings.temp_base);
+  if (px == nullptr) fatal_error("pex_init failed: %m");
+
+  // What the driver printed so far comes before anything the children print.
+  std::fflush(stdout);
+  const std::size_t n_commands = commands.size();
+  for (std::size_t i = 0; i < n_commands; ++i) {
+    const command_entry& command = commands[i];
+    int flags = i + 1 == n_commands ? run_last : 0;
+    // A program that is not on the executable search list is left to the
+    // launcher's search of PATH.
+    if (command.arguments.front() == command.program_name) flags |= run_search;
+    int error_number = 0;
+    if (const char* message = pex_run(*px, flags, command.arguments.front(), command.arguments, error_number)) {
+      if (error_number == 0) fatal_error(message);
+      errno = error_number;
+      pfatal_with_name(message);
+    }
+  }
+
+  ++counters.execution_count;
+
+  std::vector<int> statuses(n_commands);
+  if (!pex_get_status(*px, statuses)) fatal_error("failed to get exit status: %m");
+  std::vector<child_times> times;
+  if (timing) {
+    times.resize(n_commands);
+    if (!pex_get_times(*px, times)) fatal_error("failed to get process times: %m");
+  }
+  pex_free(std::move(px));
+
+  int result = 0;
+  for (std::size_t i = 0; i < n_commands; ++i) {
+    const command_entry& command = commands[i];
+    const int status = statuses[i];
+    if (status_signalled(status))
+      internal_error("%s (program %s)", host::strsignal(status_signal(status)), command.program_name);
+    if (status_exited(status) && status_exit_code(status) > 0) {
+      counters.greatest_status = std::max(counters.greatest_status, status_exit_code(status));
+      result = -1;
+    }
+    if (!timing) continue;
+    const double user = seconds(times[i].user_seconds, times[i].user_microseconds);
+    const double system = seconds(times[i].system_seconds, times[i].system_microseconds);
+    // A host that measures nothing reports nothing.
+    if (user + system == 0) continue;
+    if (settings.report_times)
+      fnotice(stderr, "# %s %.2f %.2f\n", command.program_name.c_str(), user, system);
+    if (settings.report_times_to_file != nullptr) {
+      std::string line = format_time_line(command, user, system);
+      std::fwrite(line.data(), 1, line.size(), settings.report_times_to_file);
+      std::fflush(settings.report_times_to_file);
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -118,6 +200,17 @@ std::string format_command_listing(const std::vector<command_entry>& commands, b
     text += '\n';
   }
   return text;
+}
+
+std::string format_time_line(const command_entry& command, double user, double system) {
+  char numbers[64];
+  std::snprintf(numbers, sizeof numbers, "%g %g", user, system);
+  std::string line = numbers;
+  // Not the first argument: it may be the found path instead of the word.
+  append_time_word(line, command.program_name);
+  for (std::size_t i = 1; i < command.arguments.size(); ++i) append_time_word(line, command.arguments[i]);
+  line += '\n';
+  return line;
 }
 
 int execute(const std::vector<std::string>& argbuf, const execute_settings& settings, execute_counters& counters) {

@@ -1,5 +1,6 @@
 // Command execution: turns a finished argument vector into the programs of a
-// pipeline, lists them under -v and -###, and runs them.  Owns no state.
+// pipeline, lists them under -v and -###, runs them and turns their statuses
+// into the driver's result.  Owns no state.
 #pragma once
 
 #include <cstdio>
@@ -24,6 +25,10 @@ struct execute_settings {
   // The found path of a program on the executable search list, or nothing.
   std::function<std::optional<std::string>(const std::string& program)> find_program;
   std::FILE* listing_stream = stderr;
+  bool report_times = false;                  // -time: a "# program user system" line per program
+  std::FILE* report_times_to_file = nullptr;  // -time=FILE: the open file, appended to
+  std::string progname;                       // the driver's name, kept with the launcher
+  std::string temp_base;                      // base of temporary names, for the launcher
 };
 
 // Counters that outlive one call.
@@ -32,8 +37,11 @@ struct execute_counters {
   int greatest_status = 1;  // the largest non-zero exit status of any child
 };
 
-// Runs the commands of ARGBUF (separated by "|" words).  0 when all exited
-// with 0 (or nothing was run under -###), -1 when any failed.
+// Runs the commands of ARGBUF (separated by "|" words), all at once, joined
+// by pipes, and waits for them.  0 when all exited with 0 (or nothing was
+// run under -###), -1 when any exited with another status.  Does not return
+// when a program cannot be started (error, status 1) or died of a signal
+// (internal error).
 int execute(const std::vector<std::string>& argbuf, const execute_settings& settings,
             execute_counters& counters);
 
@@ -51,3 +59,8 @@ std::string quote_listing_argument(std::string_view arg);
 
 // The -v / -### listing of COMMANDS: one line per command, " |" after all but the last.
 std::string format_command_listing(const std::vector<command_entry>& commands, bool quote, bool help_line);
+
+// The -time=FILE line of one program: user and system seconds, then the
+// program word and the command's arguments after the first, each quoted
+// when it holds '"', '\', '$' or white space.
+std::string format_time_line(const command_entry& command, double user, double system);
