@@ -9,6 +9,22 @@
 
 namespace {
 
+// Each nested group costs stack; real specs nest a handful of groups, and a
+// spec file nesting thousands would otherwise end the driver with a crash.
+constexpr int max_group_depth = 500;
+
+// Counts the groups being processed for as long as one is.
+class group_depth_guard {
+ public:
+  group_depth_guard() {
+    if (++interp.group_depth > max_group_depth)
+      fatal_error("conditional groups nest more than %d levels deep", max_group_depth);
+  }
+  ~group_depth_guard() { --interp.group_depth; }
+  group_depth_guard(const group_depth_guard&) = delete;
+  group_depth_guard& operator=(const group_depth_guard&) = delete;
+};
+
 bool is_atom_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
          c == '+' || c == '=' || c == ',' || c == '.' || c == '@';
@@ -19,8 +35,11 @@ std::size_t skip_blanks(std::string_view text, std::size_t pos) {
   return pos;
 }
 
+// The character is left out at the end of the text: a group cut short has
+// none to show, and a NUL byte has no place in a message.
 [[noreturn]] void invalid_group(std::string_view text, std::size_t group_start, std::size_t at) {
-  fatal_error("braced spec %qs is invalid at %qc", text.substr(group_start), char_at(text, at));
+  std::string shown = at < text.size() ? std::string(1, text[at]) : std::string();
+  fatal_error("braced spec %qs is invalid at %qs", text.substr(group_start), shown);
 }
 
 bool starts_with_atom(const switch_record& sw, std::string_view atom) {
@@ -214,6 +233,7 @@ void give_switch(std::size_t index, bool omit_first_word) {
 }
 
 std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos) {
+  group_depth_guard depth;
   const std::size_t group_start = pos;
 
   bool ordered_set = false;

@@ -29,6 +29,7 @@ struct interp_state {
 
   int processing_spec_function = 0;
   int named_spec_depth = 0;  // %(name) and letter escapes now being expanded
+  int group_depth = 0;       // conditional groups now being processed
 };
 
 extern interp_state interp;

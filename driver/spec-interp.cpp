@@ -227,6 +227,18 @@ std::string read_temp_suffix(std::string_view spec, std::size_t& pos, bool check
   return suffix;
 }
 
+// Whether NAME is the current input, spelled alike or resolving to the same file.
+bool names_the_input(const std::string& name) {
+  const std::string& input = spec_ctx.vorn_input_filename;
+  return filename_cmp(name, input) == 0 || filename_cmp(lrealpath(name), lrealpath(input)) == 0;
+}
+
+// The character that follows an escape, for a message: nothing at the end of
+// the text rather than a NUL byte.
+std::string shown_char(std::string_view spec, std::size_t pos) {
+  return pos < spec.size() ? std::string(1, spec[pos]) : std::string();
+}
+
 void use_kept_name(const std::string& name) {
   interp.temp_filename = name;
   start_word_with(name);
@@ -238,17 +250,14 @@ void temp_name_word(char escape, std::string_view spec, std::size_t& pos) {
   std::string suffix = read_temp_suffix(spec, pos, true);
   if (intake.compare_debug < 0) suffix.insert(0, ".gk");
 
-  if (save_temps_prefix_set()) {
-    use_kept_name(intake.save_temps_prefix + suffix);
-    return;
-  }
-  if (intake.save_temps_flag != save_temps_off) {
-    std::string candidate = std::string(input_base_without_suffix()) + suffix;
-    const std::string& input = spec_ctx.vorn_input_filename;
-    bool names_input = filename_cmp(candidate, input) == 0 || filename_cmp(lrealpath(candidate), lrealpath(input)) == 0;
-    // Never hand a tool the input itself as the name to write.
-    if (!names_input) {
-      use_kept_name(candidate);
+  // A kept name, beside the output or beside the input, but never the input
+  // itself: a tool told to write there would destroy what it reads.  Such a
+  // name falls back to a real temporary file.
+  if (save_temps_prefix_set() || intake.save_temps_flag != save_temps_off) {
+    std::string kept = save_temps_prefix_set() ? intake.save_temps_prefix + suffix
+                                               : std::string(input_base_without_suffix()) + suffix;
+    if (!names_the_input(kept)) {
+      use_kept_name(kept);
       return;
     }
   }
@@ -426,8 +435,7 @@ escape_outcome do_escape(std::string_view spec, std::size_t& pos, const std::str
       break;
 
     case 'W': {
-      char next = char_at(spec, pos);
-      if (next != '{') fatal_error("spec %qs has invalid %<%%W%c%>", spec, next);
+      if (char_at(spec, pos) != '{') fatal_error("spec %qs has invalid %<%%W%s%>", spec, shown_char(spec, pos));
       std::size_t before = interp.argbuf.size();
       std::optional<std::size_t> after = handle_braces(spec, pos + 1);
       if (!after) return stop_with(-1);
@@ -439,8 +447,7 @@ escape_outcome do_escape(std::string_view spec, std::size_t& pos, const std::str
     }
 
     case 'x': {
-      char next = char_at(spec, pos);
-      if (next != '{') fatal_error("spec %qs has invalid %<%%x%c%>", spec, next);
+      if (char_at(spec, pos) != '{') fatal_error("spec %qs has invalid %<%%x%s%>", spec, shown_char(spec, pos));
       std::size_t close = spec.find('}', pos + 1);
       if (close == std::string_view::npos) fatal_error("spec %qs invalid", spec);
       std::string option(spec.substr(pos + 1, close - pos - 1));
@@ -646,11 +653,16 @@ void end_going_arg() {
 }
 
 std::string convert_white_space(std::string s) {
-  if (s.find_first_of(" \t") == std::string::npos) return s;
+  // Blanks would split the text into words; '%' would start an escape, '\\'
+  // would swallow the character after it, '|' would start a pipeline word
+  // and a newline would end the command.  A directory called "100%" or
+  // "Program Files" must come out as it went in.
+  constexpr std::string_view active = " \t\n%\\|";
+  if (s.find_first_of(active) == std::string::npos) return s;
   std::string escaped;
   escaped.reserve(s.size() + 8);
   for (char c : s) {
-    if (c == ' ' || c == '\t') escaped += '\\';
+    if (active.find(c) != std::string_view::npos) escaped += '\\';
     escaped += c;
   }
   return escaped;

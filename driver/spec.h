@@ -70,7 +70,10 @@ void alloc_args();
 void clear_args();
 const std::vector<std::string>& argbuf();
 
-// S with a backslash before every space and tab, so that a spec inserts it as one word.
+// S with a backslash before every character that spec text would act on
+// (blank, tab, newline, '%', '\\' and '|'), so that expanding the result
+// gives back S as one word.  Every outside text stored as spec text (found
+// paths, install and -B directories, the driver's own name) goes through it.
 std::string convert_white_space(std::string s);
 
 // ---- Switch matching --------------------------------------------------------------

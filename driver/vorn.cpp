@@ -5,6 +5,7 @@
 
 #include "diagnostics/diagnostic.h"
 #include "driver/child-env.h"
+#include "driver/compile.h"
 #include "driver/driver.h"
 #include "driver/intake.h"
 #include "driver/multilib.h"
@@ -117,6 +118,7 @@ int driver_main(int argc, char** argv) {
 
   if (!seen_error()) {
     // The compile loop and the link stage run here.
+    compile_inputs();
   }
 
   if (seen_error()) delete_failure_queue();

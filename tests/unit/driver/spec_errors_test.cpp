@@ -77,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
     Spec, Fatal,
     ::testing::Values(fatal_case{"abc%", "spec 'abc%' invalid\ncompilation terminated.\n"},
                       fatal_case{"%Wx", "spec '%Wx' has invalid '%Wx'\n"},
-                      fatal_case{"%W", "spec '%W' has invalid '%W"},
+                      // Nothing follows: no NUL byte in the message.
+                      fatal_case{"%W", "spec '%W' has invalid '%W'\ncompilation terminated.\n"},
+                      fatal_case{"a %x", "spec 'a %x' has invalid '%x'\n"},
                       fatal_case{"%x(a)", "spec '%x(a)' has invalid '%x('\n"},
                       fatal_case{"%x{abc", "spec '%x{abc' invalid\n"},
                       fatal_case{"%g%Ox", "spec '%g%Ox' has invalid '%0x'\n"},

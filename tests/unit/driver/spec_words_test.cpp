@@ -100,8 +100,17 @@ TEST_F(SpecTest, PreprocessorEscapePrefersTheCompilersOwnSpec) {
 TEST_F(SpecTest, ConvertWhiteSpace) {
   EXPECT_EQ(convert_white_space("c:/tc/bin/ostrel.exe"), "c:/tc/bin/ostrel.exe");
   EXPECT_EQ(convert_white_space("c:/Program Files/x\ty"), "c:/Program\\ Files/x\\\ty");
-  set_spec("plugin", convert_white_space("/a b/libquorn-0.dll"), false);
-  EXPECT_EQ(expand("-plugin %(plugin)"), (words{"-plugin", "/a b/libquorn-0.dll"}));
+  EXPECT_EQ(convert_white_space("/opt/100%/a|b\\c\nd"), "/opt/100\\%/a\\|b\\\\c\\\nd");
+}
+
+// Paths stored as spec text come back from the expansion unchanged and as
+// one word, whatever characters they hold.
+TEST_F(SpecTest, EscapedPathsExpandToThemselves) {
+  for (const char* path : {"/a b/libquorn-0.dll", "/opt/100%/ostrel", "/x/%(asm)/%b/%{c:y}",
+                           "c:\\tc\\bin\\ostrel.exe", "/tab\there", "/new\nline", "/bar|/|", "/end\\", "/pct%"}) {
+    set_spec("plugin", convert_white_space(path), false);
+    EXPECT_EQ(expand("-plugin %(plugin) next"), (words{"-plugin", path, "next"})) << path;
+  }
 }
 
 // ---- The current input --------------------------------------------------------------
