@@ -52,8 +52,17 @@ class validator {
   }
 
   // Scans one group (or the name after %<) from just after its opening
-  // character; leaves pos_ where the group's scan ended.
+  // character; leaves pos_ where the group's scan ended.  Groups nested
+  // deeper than any spec can expand are skipped unscanned: expanding them
+  // is refused later anyway, and the recursion must not exhaust the stack.
   void scan_group() {
+    if (depth_ >= max_group_depth) return;
+    ++depth_;
+    scan_members();
+    --depth_;
+  }
+
+  void scan_members() {
     bool suffix_seen = false;
     bool starred_seen = false;
     for (;;) {
@@ -121,9 +130,12 @@ class validator {
     return false;
   }
 
+  static constexpr int max_group_depth = 500;
+
   std::string_view text_;
   bool from_user_;
   std::size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace
