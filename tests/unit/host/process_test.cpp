@@ -136,7 +136,7 @@ TEST_F(Process, PipeEndsAreNotInherited) {
   int fds[2];
   ASSERT_EQ(host::process_funcs().pipe(fds, false), 0);
   // The shell can write to the descriptor only if the child kept it.
-  std::string probe = "true >&" + std::to_string(fds[1]) + " 2>/dev/null && exit 0 || exit 1";
+  std::string probe = "true 2>/dev/null >&" + std::to_string(fds[1]) + " && exit 0 || exit 1";
   EXPECT_EQ(run({"sh", "-c", probe}), 1 << 8);
   host::process_funcs().close(fds[0]);
   host::process_funcs().close(fds[1]);
