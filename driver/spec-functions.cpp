@@ -42,6 +42,9 @@ bool is_absolute(std::string_view name) {
 
 bool is_dir_separator(char c) { return c == '/' || c == '\\'; }
 
+// Text that expands back to exactly TEXT, as part of one word.
+std::string escape_spec_text(std::string_view text) { return convert_white_space(std::string(text)); }
+
 std::string escape_every_character(std::string_view text) {
   std::string escaped;
   escaped.reserve(2 * text.size());
@@ -372,16 +375,6 @@ void set_extra_spec_functions(std::span<const spec_function_entry> entries) {
 }
 
 void reset_spec_function_state() { spec_functions = spec_function_state{}; }
-
-std::string escape_spec_text(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\\' || c == '%' || c == '|' || c == ' ' || c == '\t' || c == '\n') escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
-}
 
 int compare_version_strings(std::string_view a, std::string_view b) {
   check_version(a);

@@ -44,10 +44,6 @@ void set_extra_spec_functions(std::span<const spec_function_entry> entries);
 // Back to a fresh run (for tests).
 void reset_spec_function_state();
 
-// Text that a spec expands back to exactly TEXT, as part of one word: the
-// characters the interpreter would act on get a backslash.
-std::string escape_spec_text(std::string_view text);
-
 // Compares two versions, dot-separated decimal numbers without leading
 // zeros: negative when A is lower, 0 when equal, positive when higher.  A
 // malformed one is fatal.

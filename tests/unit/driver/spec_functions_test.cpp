@@ -295,8 +295,8 @@ TEST_F(SpecTest, FilesThatExist) {
   std::filesystem::create_directories(dir);
   std::string file = dir + "/a%b.o";
   touch(file);
-  EXPECT_EQ(expand("%:if-exists(" + escape_spec_text(file) + ")"), (words{file}));
-  EXPECT_EQ(expand("%:if-exists-else(" + escape_spec_text(file) + " other)"), (words{file}));
+  EXPECT_EQ(expand("%:if-exists(" + convert_white_space(file) + ")"), (words{file}));
+  EXPECT_EQ(expand("%:if-exists-else(" + convert_white_space(file) + " other)"), (words{file}));
   add_prefix(prefixes.startfile_prefixes, dir + "/", nullptr, rank_last, 0, false);
   EXPECT_EQ(expand("%:find-file(a%%b.o)"), (words{file}));
   std::filesystem::create_directories(dir + "/plugin");
