@@ -103,6 +103,7 @@ int driver_main(int argc, char** argv) {
   add_startfile_prefix_spec_dirs();
   read_user_spec_files(intake.user_specs);
   apply_spec_file_self_specs();
+  prepare_compare_debug_switches();
   add_machine_suffix_to_exec_prefix();
 
   validate_all_switches();
@@ -118,7 +119,7 @@ int driver_main(int argc, char** argv) {
 
   if (!seen_error()) {
     // The compile loop and the link stage run here.
-    compile_inputs();
+    compile_inputs(argc > 0 ? argv[0] : nullptr);
   }
 
   if (seen_error()) delete_failure_queue();
