@@ -1,11 +1,16 @@
-// The bundled example: a D program for a bare-metal ARM board that greets
-// through the C library's output (semihosting under a simulator).
+// The bundled example: a D module for a bare-metal ARM board.  The demo's
+// compiler proper knows only functions of the form
+//     int NAME() { return EXPRESSION; }
+// so this is all the program does: main returns the answer, computed by a
+// function with D linkage (its symbol is _D5hello6answerFZi).
 module hello;
 
-import core.stdc.stdio : printf;
+int answer()
+{
+    return 40 + 2;
+}
 
 extern (C) int main()
 {
-    printf("Hello from vornd!\n");
-    return 0;
+    return answer();
 }

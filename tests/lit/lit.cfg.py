@@ -3,6 +3,7 @@
 # that would change what the driver does.
 import os
 import platform
+import shutil
 
 import lit.formats
 
@@ -37,6 +38,18 @@ if platform.system() == "Windows":
 else:
     config.available_features.add("host-posix")
 
+# The end-to-end tests (e2e/) put the real assembler and linker of the target
+# into an installation tree; without them they are reported UNSUPPORTED.
+arm_tools = {tool: shutil.which("arm-none-eabi-" + tool, path=config.environment["PATH"])
+             for tool in ("as", "ld", "ar", "readelf")}
+if all(arm_tools.values()):
+    config.available_features.add("arm-binutils")
+else:
+    lit_config.note("arm-none-eabi-%s not found on PATH: the end-to-end tests with the real "
+                    "assembler and linker are UNSUPPORTED (install the Debian package "
+                    "binutils-arm-none-eabi; scripts/setup does so when run as root)"
+                    % "/-".join(tool for tool, path in arm_tools.items() if not path))
+
 # Longer names first where one is the start of another (%fakelibexec and
 # %fakelib): lit replaces them in this order.
 config.substitutions.extend([
@@ -52,4 +65,5 @@ config.substitutions.extend([
     ("%status", '"%s" "%s"' % (config.python_executable,
                                os.path.join(config.test_source_root, "Inputs", "run-status.py"))),
     ("%python", '"%s"' % config.python_executable),
+    ("%readelf", '"%s"' % (arm_tools["readelf"] or "arm-none-eabi-readelf")),
 ])

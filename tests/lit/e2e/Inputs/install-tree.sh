@@ -1,0 +1,19 @@
+# Usage: install-tree.sh CMAKE BUILD SOURCE [--driver-only] TREE
+# Makes a fresh installation tree the way README.md says: cmake --install,
+# then (unless --driver-only) scripts/install-binutils and
+# scripts/install-stand-ins.  What the steps print goes to TREE.log.
+set -euo pipefail
+cmake=$1 build=$2 source=$3
+shift 3
+driver_only=false
+if [[ $1 == --driver-only ]]; then
+  driver_only=true
+  shift
+fi
+tree=$1
+rm -rf "$tree"
+"$cmake" --install "$build" --prefix "$tree" >"$tree.log"
+if ! $driver_only; then
+  bash "$source/scripts/install-binutils" "$tree" >>"$tree.log"
+  bash "$source/scripts/install-stand-ins" "$tree" "$build" >>"$tree.log"
+fi

@@ -1,0 +1,6 @@
+module undefined;
+
+extern (C) int main()
+{
+    return missing() + 1;
+}
