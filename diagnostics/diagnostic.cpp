@@ -67,6 +67,11 @@ bool is_stop_function(const char* function) {
 [[noreturn]] void end_process(diagnostic_context* context, int status) {
   std::fflush(stderr);
   context->reentry_depth = 0;
+  // A hook that throws leaves the engine ready for the next report.
+  if (context->exit_instead != nullptr) {
+    context->kind_in_progress = kind_unspecified;
+    context->exit_instead(status);
+  }
   if (context->exiting) std::_Exit(status);
   context->exiting = true;
   std::exit(status);
@@ -302,6 +307,10 @@ void pfatal_with_name(const char* name) {
 }
 
 void set_delete_temp_files_hook(delete_temp_files_hook hook) { global_dc->delete_temp_files = hook; }
+
+void exit_program(int status) { end_process(global_dc, status); }
+
+void set_exit_hook(exit_hook hook) { global_dc->exit_instead = hook; }
 
 std::string xstrerror(int errnum) {
   const char* text = std::strerror(errnum);

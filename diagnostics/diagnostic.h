@@ -80,6 +80,11 @@ struct pretty_printer_deleter {
 // driver's temporary-file registry installs it.
 using delete_temp_files_hook = void (*)();
 
+// Test-only: what ends the process instead of exit.  A fuzz target installs
+// one that throws, so one bad input ends one call, not the whole run.  It
+// must not return; unset, the engine calls exit.
+using exit_hook = void (*)(int status);
+
 struct diagnostic_context {
   pretty_printer* formatter = nullptr;  // owned through owned_formatter
   int kind_counts[kind_count] = {};
@@ -97,6 +102,7 @@ struct diagnostic_context {
   bool exiting = false;
   // Left alone by diagnostic_initialize, like progname.
   delete_temp_files_hook delete_temp_files = nullptr;
+  exit_hook exit_instead = nullptr;  // also left alone
 };
 
 extern diagnostic_context global_diagnostic_context;
@@ -182,6 +188,12 @@ void perror_with_name(const char* name);
 [[noreturn]] void pfatal_with_name(const char* name);
 
 void set_delete_temp_files_hook(delete_temp_files_hook hook);
+
+// Ends the process with STATUS: standard error flushed, then the exit hook
+// when one is set, else exit (so the exit handlers run).  Fatal and internal
+// errors end this way, and so does anything else that stops the run.
+[[noreturn]] void exit_program(int status);
+void set_exit_hook(exit_hook hook);
 
 // The system's text for an error number ("undocumented error #N" when it has none).
 std::string xstrerror(int errnum);

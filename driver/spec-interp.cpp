@@ -275,6 +275,10 @@ void temp_name_word(char escape, std::string_view spec, std::size_t& pos) {
     entry->suffix = suffix;
     entry->unique = unique;
     entry->path = make_temp_file(suffix.c_str());
+    // Registered the moment it exists: the word it goes into may carry
+    // other text around it, or never be stored at all when the expansion
+    // stops first, and the file must go either way.
+    record_temp_file(entry->path, true, false);
     interp.temp_filename = entry->path;
   }
   start_word_with(entry->path);

@@ -150,7 +150,7 @@ bool expandargv(int& argc, char**& argv) {
     // Counted whether or not the file opens; this also ends a file that names itself.
     if (++at_files >= max_at_files) {
       std::fprintf(stderr, "%s: error: too many @-files encountered\n", argv[0]);
-      std::exit(1);
+      exit_program(1);
     }
     std::optional<std::string> text = read_response_file(word + 1);
     if (!text) {
@@ -158,6 +158,9 @@ bool expandargv(int& argc, char**& argv) {
       continue;
     }
     read_any = true;
+    // The words are read from the text up to its first NUL byte, so the
+    // blank test must see no more than that either.
+    if (std::size_t nul = text->find('\0'); nul != std::string::npos) text->resize(nul);
     pending inner;
     if (!only_white(*text)) {
       std::vector<std::string> args = *buildargv(text->c_str());
@@ -177,6 +180,8 @@ bool expandargv(int& argc, char**& argv) {
   argv = result.data();
   return true;
 }
+
+void reset_response_files() { store = response_file_store{}; }
 
 std::string create_at_file(const std::vector<std::string>& args,
                            const std::function<void(const std::string&)>& record_file) {

@@ -28,6 +28,10 @@ std::optional<std::vector<std::string>> dupargv(const char* const* argv);
 // ends the program with status 1.
 bool expandargv(int& argc, char**& argv);
 
+// Frees every word and vector that expandargv kept: for a test or fuzz target
+// that expands many times in one process.  Vectors it gave become invalid.
+void reset_response_files();
+
 // Writes ARGS to a new temporary response file and gives its path.
 // RECORD_FILE, when set, gets the path as soon as the file exists, before
 // anything can fail, so it can be registered for deletion.

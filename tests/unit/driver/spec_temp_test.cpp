@@ -47,6 +47,24 @@ TEST_F(SpecTest, TemporaryFilesAreDeletedAtExit) {
   EXPECT_FALSE(exists(got[1]));
 }
 
+// The file behind a temporary name goes at exit even when the word holding
+// the name is not the name alone, or is never stored.
+TEST_F(SpecTest, TemporaryFileGoesWhateverBecomesOfItsWord) {
+  words got = expand("c:-o%u.o");
+  ASSERT_EQ(got.size(), 1u);
+  const std::string inside = temp_filename();
+  EXPECT_EQ(got[0], "c:-o" + inside);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(do_spec_2("x %g.s%eno command"), -1);
+  ::testing::internal::GetCapturedStderr();
+  const std::string abandoned = temp_filename();
+  ASSERT_TRUE(exists(inside));
+  ASSERT_TRUE(exists(abandoned));
+  delete_temp_files();
+  EXPECT_FALSE(exists(inside));
+  EXPECT_FALSE(exists(abandoned));
+}
+
 TEST_F(SpecTest, SecondCompareDebugCompilationGetsItsOwnSuffix) {
   intake.compare_debug = -1;
   words got = expand("%g.s");

@@ -163,6 +163,15 @@ TEST_F(Expand, EmptyOrBlankFileRemovesItsArgument) {
   EXPECT_EQ(got, (words{"vornd", "a"}));
 }
 
+TEST_F(Expand, TextEndsAtItsFirstNulByte) {
+  // Only blanks before the NUL: nothing at all, not one empty argument.
+  std::string blank = file("blank-nul", std::string("\n\0 -c\n", 5));
+  std::string words_nul = file("words-nul", std::string("a b\0c", 5));
+  auto [got, changed] = expand({"vornd", "@" + blank, "x", "@" + words_nul});
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(got, (words{"vornd", "x", "a", "b"}));
+}
+
 TEST_F(Expand, SameWordsStillCountAsSupplied) {
   std::string same = file("same", "a");
   auto [got, changed] = expand({"vornd", "@" + same});
