@@ -17,6 +17,7 @@
 #include "driver/validate.h"
 #include "exec/argv.h"
 #include "host/host.h"
+#include "host/process.h"
 #include "options/options.h"
 #include "options/params.h"
 #include "support/support.h"
@@ -26,9 +27,11 @@ driver_state driver;
 namespace {
 
 // Interrupt and termination: delete what the run made, then end by the same
-// signal so the parent sees why we stopped.
+// signal so the parent sees why we stopped.  A tool still running would go
+// on writing its output after the files were deleted, so it ends first.
 void fatal_signal(int signum) {
   host::restore_default_signal(signum);
+  host::stop_running_children(signum);
   delete_all_temp_files_quietly();
   host::raise_signal(signum);
 }

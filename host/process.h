@@ -55,6 +55,18 @@ struct process_backend {
 // The back end of the host this binary runs on.
 const process_backend& process_funcs();
 
+// From the driver's interrupt and termination handler: ends every child the
+// back end started and has not yet waited for, and reaps it, so no tool
+// writes a file after the driver deleted its temporaries.  Each is sent SIG,
+// given two seconds to end, then killed.  Async-signal-safe.  Children of a
+// Windows console get its interrupt by themselves and there is no
+// termination signal to pass on, so there it does nothing.
+#if defined(_WIN32)
+inline void stop_running_children(int) {}
+#else
+void stop_running_children(int sig);
+#endif
+
 // The text for signal number SIG in a report about a child that it ended:
 // the host's names for the signals a tool dies of, "Signal N" for the rest.
 std::string strsignal(int sig);

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -43,6 +44,26 @@ constexpr signal_name signal_table[] = {
     {SIGINT, "Interrupt"},           {SIGILL, "Illegal instruction"}, {SIGABRT, "Aborted"},
     {SIGFPE, "Arithmetic exception"}, {SIGSEGV, "Segmentation fault"}, {SIGTERM, "Terminated"},
 };
+
+// The children started and not yet waited for, read by the signal handler:
+// a fixed table of words, each written whole, so a handler that interrupts
+// an update finds every slot either before or after it.  0 marks a free
+// slot; one pipeline holds few programs.
+volatile pid_t running_children[64];
+
+void note_running(pid_t pid) {
+  for (volatile pid_t& slot : running_children) {
+    if (slot == 0) {
+      slot = pid;
+      return;
+    }
+  }
+}
+
+void note_ended(pid_t pid) {
+  for (volatile pid_t& slot : running_children)
+    if (slot == pid) slot = 0;
+}
 
 int posix_close(int fd) { return ::close(fd); }
 
@@ -170,6 +191,8 @@ child_handle posix_exec_child(int flags, const std::string& executable, const st
   if (pid == 0)
     run_child(path.c_str(), args.data(), in, out, err, child_must_not_keep, report_pipe[1], exec_stage, old_mask);
   int fork_errno = errno;
+  // Known to the signal handler before any signal can reach it.
+  if (pid > 0) note_running(pid);
   ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   ::close(report_pipe[1]);
 
@@ -186,6 +209,7 @@ child_handle posix_exec_child(int flags, const std::string& executable, const st
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    note_ended(pid);
     failure = {stage_names[report.stage], report.error_number};
     return -1;
   }
@@ -217,6 +241,7 @@ int posix_wait(child_handle child, int& status, child_times* times, process_fail
     failure = {"wait", errno};
     return -1;
   }
+  note_ended(got);
   if (WIFEXITED(raw))
     status = (WEXITSTATUS(raw) & 0xFF) << 8;
   else if (WIFSIGNALED(raw))
@@ -240,6 +265,38 @@ constexpr process_backend posix_funcs = {posix_exec_child, posix_close, posix_wa
 }  // namespace
 
 const process_backend& process_funcs() { return posix_funcs; }
+
+void stop_running_children(int sig) {
+  for (volatile pid_t& slot : running_children)
+    if (slot > 0) ::kill(slot, sig);
+  // Two seconds in all for them to end; then the rest (tools that ignore
+  // the signal, or take too long over it) are killed.
+  const struct timespec pause = {0, 10 * 1000 * 1000};
+  for (int tries = 0; tries < 200; ++tries) {
+    bool running = false;
+    for (volatile pid_t& slot : running_children) {
+      const pid_t pid = slot;
+      if (pid <= 0) continue;
+      int raw;
+      const pid_t got = ::waitpid(pid, &raw, WNOHANG);
+      if (got == pid || (got < 0 && errno != EINTR))
+        slot = 0;
+      else
+        running = true;
+    }
+    if (!running) return;
+    ::nanosleep(&pause, nullptr);
+  }
+  for (volatile pid_t& slot : running_children) {
+    const pid_t pid = slot;
+    if (pid <= 0) continue;
+    ::kill(pid, SIGKILL);
+    int raw;
+    while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+    }
+    slot = 0;
+  }
+}
 
 std::string strsignal(int sig) {
   for (const signal_name& entry : signal_table)
