@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "diagnostics/diagnostic.h"
@@ -25,15 +26,14 @@ struct temp_registry {
   std::vector<std::unique_ptr<delete_queue_entry>> entries;
   delete_queue_entry* volatile always_delete_queue = nullptr;
   delete_queue_entry* volatile failure_delete_queue = nullptr;
+  // The names each queue holds (filename_key), so that telling whether a
+  // name is already queued costs the same with ten thousand temporaries as
+  // with one.  Emptied with their queue; the signal handler never reads them.
+  std::unordered_set<std::string> always_names;
+  std::unordered_set<std::string> failure_names;
 };
 
 temp_registry registry;
-
-bool queue_holds(const delete_queue_entry* queue, const std::string& name) {
-  for (; queue != nullptr; queue = queue->next_node)
-    if (filename_cmp(queue->file_path, name) == 0) return true;
-  return false;
-}
 
 void push(delete_queue_entry* volatile& queue, const std::string& name) {
   auto entry = std::make_unique<delete_queue_entry>();
@@ -79,10 +79,10 @@ bool run_failed() {
 }  // namespace
 
 void record_temp_file(const std::string& filename, bool always_delete, bool fail_delete) {
-  if (always_delete && !queue_holds(registry.always_delete_queue, filename))
-    push(registry.always_delete_queue, filename);
-  if (fail_delete && !queue_holds(registry.failure_delete_queue, filename))
-    push(registry.failure_delete_queue, filename);
+  if (!always_delete && !fail_delete) return;
+  const std::string key = filename_key(filename);
+  if (always_delete && registry.always_names.insert(key).second) push(registry.always_delete_queue, filename);
+  if (fail_delete && registry.failure_names.insert(key).second) push(registry.failure_delete_queue, filename);
 }
 
 void delete_if_ordinary(const std::string& filename) { remove_entry(filename, report_mode::diagnostic); }
@@ -90,19 +90,25 @@ void delete_if_ordinary(const std::string& filename) { remove_entry(filename, re
 void delete_temp_files() {
   remove_queue(registry.always_delete_queue, report_mode::diagnostic);
   registry.always_delete_queue = nullptr;
+  registry.always_names.clear();
 }
 
 void delete_failure_queue() { remove_queue(registry.failure_delete_queue, report_mode::diagnostic); }
 
-void clear_failure_queue() { registry.failure_delete_queue = nullptr; }
+void clear_failure_queue() {
+  registry.failure_delete_queue = nullptr;
+  registry.failure_names.clear();
+}
 
 void delete_temp_files_on_exit() {
   if (run_failed()) {
     remove_queue(registry.failure_delete_queue, report_mode::plain);
     registry.failure_delete_queue = nullptr;
+    registry.failure_names.clear();
   }
   remove_queue(registry.always_delete_queue, report_mode::plain);
   registry.always_delete_queue = nullptr;
+  registry.always_names.clear();
 }
 
 void delete_all_temp_files_quietly() {
@@ -114,4 +120,6 @@ void reset_temp_registry() {
   registry.always_delete_queue = nullptr;
   registry.failure_delete_queue = nullptr;
   registry.entries.clear();
+  registry.always_names.clear();
+  registry.failure_names.clear();
 }

@@ -2,6 +2,7 @@
 // in a conditional group or a %< escape, whether or not that group would be
 // expanded in this run.  The texts are scanned, never expanded.
 #include <string_view>
+#include <vector>
 
 #include "driver/intake.h"
 #include "driver/specs.h"
@@ -16,20 +17,43 @@ bool is_atom_char(char c) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-void accept_matching(std::string_view atom, bool starred, bool from_user) {
-  for (switch_record& sw : intake.switches) {
-    if (!sw.recognised && !from_user) continue;
-    std::string_view text = sw.text;
-    if (text.starts_with(atom) && (starred || text.size() == atom.size())) sw.accepted = true;
+// The switches not yet accounted for.  Each atom is tried against these
+// only, and once none is left no text can change anything: a command line
+// of thousands of switches costs no more per switch than one of a few.
+class pending_switches {
+ public:
+  pending_switches() {
+    for (switch_record& sw : intake.switches)
+      if (!sw.accepted) waiting_.push_back(&sw);
   }
-}
+
+  bool empty() const { return waiting_.empty(); }
+
+  void accept_matching(std::string_view atom, bool starred, bool from_user) {
+    for (std::size_t i = 0; i < waiting_.size();) {
+      switch_record& sw = *waiting_[i];
+      const std::string_view text = sw.text;
+      if ((sw.recognised || from_user) && text.starts_with(atom) && (starred || text.size() == atom.size())) {
+        sw.accepted = true;
+        waiting_[i] = waiting_.back();
+        waiting_.pop_back();
+      } else {
+        ++i;
+      }
+    }
+  }
+
+ private:
+  std::vector<switch_record*> waiting_;
+};
 
 class validator {
  public:
-  validator(std::string_view text, bool from_user) : text_(text), from_user_(from_user) {}
+  validator(std::string_view text, bool from_user, pending_switches& pending)
+      : text_(text), from_user_(from_user), pending_(pending) {}
 
   void scan_spec() {
-    while (pos_ < text_.size()) {
+    while (pos_ < text_.size() && !pending_.empty()) {
       if (text_[pos_++] != '%' || pos_ >= text_.size()) continue;
       char c = text_[pos_];
       if (c == '{' || c == '<') {
@@ -84,7 +108,7 @@ class validator {
       // An empty atom (a spec-function condition) names no switch and ends
       // the group's scan; the caller's scan goes on through the text.
       if (atom.empty()) return;
-      if (!suffix_seen) accept_matching(atom, starred_seen, from_user_);
+      if (!suffix_seen) pending_.accept_matching(atom, starred_seen, from_user_);
 
       if (pos_ >= text_.size()) return;
       char c = text_[pos_++];
@@ -134,20 +158,27 @@ class validator {
 
   std::string_view text_;
   bool from_user_;
+  pending_switches& pending_;
   std::size_t pos_ = 0;
   int depth_ = 0;
 };
 
 }  // namespace
 
-void validate_switches_from_spec(std::string_view spec, bool from_user) { validator(spec, from_user).scan_spec(); }
+void validate_switches_from_spec(std::string_view spec, bool from_user) {
+  pending_switches pending;
+  validator(spec, from_user, pending).scan_spec();
+}
 
 void validate_all_switches() {
-  for (int i = 0; i < n_compilers(); ++i) {
+  // Which text names a switch first does not matter; the link command names
+  // the switches of most command lines (-c, -S, -E, -o ...) near its start.
+  pending_switches pending;
+  validator(spec_store.link_command_spec, false, pending).scan_spec();
+  for (const spec_entry* entry = first_spec(); entry != nullptr && !pending.empty(); entry = entry->next)
+    validator(entry->text(), entry->from_user_file, pending).scan_spec();
+  for (int i = 0; i < n_compilers() && !pending.empty(); ++i) {
     const char* spec = spec_store.compilers[i].command_spec;
-    if (spec != nullptr) validate_switches_from_spec(spec, false);
+    if (spec != nullptr) validator(spec, false, pending).scan_spec();
   }
-  for (const spec_entry* entry = first_spec(); entry != nullptr; entry = entry->next)
-    validate_switches_from_spec(entry->text(), entry->from_user_file);
-  validate_switches_from_spec(spec_store.link_command_spec, false);
 }

@@ -36,3 +36,16 @@ int filename_cmp(std::string_view s1, std::string_view s2) {
 int filename_ncmp(std::string_view s1, std::string_view s2, std::size_t n) {
   return filename_ncmp(s1, s2, n, host::name_rules());
 }
+
+std::string filename_key(std::string_view name, const host::file_name_rules& rules) {
+  std::string key;
+  key.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = map_char(name, i, rules);
+    if (c == 0) break;
+    key += static_cast<char>(c);
+  }
+  return key;
+}
+
+std::string filename_key(std::string_view name) { return filename_key(name, host::name_rules()); }

@@ -26,6 +26,12 @@ int filename_ncmp(std::string_view s1, std::string_view s2, std::size_t n,
                   const host::file_name_rules& rules);
 int filename_ncmp(std::string_view s1, std::string_view s2, std::size_t n);
 
+// NAME folded the way filename_cmp compares it (up to its first NUL), so that
+// two names are equal under the rules exactly when their keys are equal
+// strings: what a hash table of file names is keyed by.
+std::string filename_key(std::string_view name, const host::file_name_rules& rules);
+std::string filename_key(std::string_view name);
+
 // The last component of PATH, as a view into PATH (empty when PATH ends in a
 // separator).  A drive prefix is never part of it.
 std::string_view lbasename(std::string_view path, const host::file_name_rules& rules);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/intake.h"
+#include "driver/specs.h"
 #include "driver/validate.h"
 
 namespace {
@@ -50,6 +51,29 @@ INSTANTIATE_TEST_SUITE_P(
         validate_case{"%{frob:x}", true, {"?frob"}, {true}},
         // A spec-function condition accepts nothing itself; groups after it are still found.
         validate_case{"%{%:f(x):y} %{g:z}", false, {"g"}, {true}}));
+
+// Every text of the run: the compilers table, every spec of the store and
+// the link command.  A switch named anywhere is accepted whatever else has
+// been accepted before it, and an unknown switch only by a user spec.
+TEST(ValidateAll, EveryTextOfTheRunIsSearched) {
+  intake = intake_state{};
+  reset_spec_store();
+  init_spec();
+  init_compilers();
+  add_compiler_row(".vx", "velk %{fonly-in-a-row:x} %i");
+  set_spec("mine", "%{fonly-in-a-spec} %{funknown-to-the-table}", true);
+  set_spec("theirs", "%{fnamed-by-no-user-spec}", false);
+  for (const char* text : {"-c", "-fonly-in-a-row", "-fonly-in-a-spec", "-knever-named"})
+    save_switch(text, {}, false, true);
+  save_switch("-funknown-to-the-table", {}, false, false);
+  save_switch("-fnamed-by-no-user-spec", {}, false, false);
+  validate_all_switches();
+  const std::vector<bool> expected = {true, true, true, false, true, false};
+  ASSERT_EQ(intake.switches.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(intake.switches[i].accepted, expected[i]) << intake.switches[i].text;
+  reset_spec_store();
+}
 
 TEST(ValidateDepth, DeeplyNestedGroupsDoNotExhaustTheStack) {
   intake = intake_state{};

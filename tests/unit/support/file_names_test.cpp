@@ -52,6 +52,20 @@ TEST(FilenameCmp, PosixRules) {
         << c.s1 << " vs " << c.s2;
 }
 
+// Keys are equal exactly when filename_cmp calls the names equal.
+TEST(FilenameKey, EqualKeysForEqualNames) {
+  const std::string_view names[] = {"Foo/BAR", "foo\\bar", "FOO/bar", "foo/bar", "foo/baz", "a",
+                                    std::string_view("a\0b", 3), "ab", "", "\xc9", "\xe9"};
+  for (const host::file_name_rules& rules : {host::windows_rules, host::posix_rules})
+    for (std::string_view a : names)
+      for (std::string_view b : names)
+        EXPECT_EQ(filename_key(a, rules) == filename_key(b, rules), filename_cmp(a, b, rules) == 0)
+            << a << " vs " << b << (rules.case_insensitive ? " (Windows)" : " (POSIX)");
+  EXPECT_EQ(filename_key("A/b.D", host::windows_rules), "a\\b.d");
+  EXPECT_EQ(filename_key("A/b.D", host::posix_rules), "A/b.D");
+  EXPECT_EQ(filename_key("Foo"), filename_key("Foo", host::name_rules()));
+}
+
 TEST(FilenameCmp, HostFormFollowsHostRules) {
   const char* pairs[][2] = {{"Foo/BAR", "foo\\bar"}, {"a/b", "a\\b"}, {"abc", "ab"}};
   for (const auto& p : pairs)
