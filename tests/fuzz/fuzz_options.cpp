@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "diagnostics/diagnostic.h"
-#include "driver_run.h"
+#include "tests/common/driver_run.h"
 #include "fuzz_support.h"
 #include "options/options.h"
 #include "options/opts.h"

@@ -14,7 +14,7 @@
 #include "driver/spec.h"
 #include "driver/specs.h"
 #include "driver/temp-files.h"
-#include "driver_run.h"
+#include "tests/common/driver_run.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -46,9 +46,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string spec(reinterpret_cast<const char*>(data) + 1, size - 1);
+  // The inputs exist (a spec may have deleted one in an earlier run).
+  static const std::uint8_t source[] = "module m;\n";
+  for (const char* name : {"x.d", "y.c", "z.S", "w.o"}) write_scratch_file(name, source, sizeof source - 1);
   fresh_run();
   run_guarded([&] {
     start_up(command_line);
+    FUZZ_CHECK(n_infiles() > 4);  // the four inputs and the libraries the D driver adds
     const std::size_t index = data[0] % n_infiles();
     const infile& input = intake.infiles[index];
     spec_ctx.outfiles.assign(n_infiles(), std::nullopt);

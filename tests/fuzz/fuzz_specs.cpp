@@ -10,7 +10,7 @@
 #include <string>
 
 #include "driver/specs.h"
-#include "driver_run.h"
+#include "tests/common/driver_run.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -1,11 +1,11 @@
-// A fresh driver run inside a fuzz target: every process-wide record back to
-// its start, then the start-up steps of the driver up to multilib selection.
+// A fresh driver run inside one process (fuzz targets, benchmarks): every
+// record back to its start, then the start-up steps up to multilib selection.
 #pragma once
 
 #include <vector>
 
 // Every record of the run as a new process finds it; spec files are never
-// searched for (an "%include" reads the name as it is, from the scratch
+// searched for (an "%include" reads the name as it is, from the working
 // directory).
 void fresh_run();
 

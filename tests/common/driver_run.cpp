@@ -1,7 +1,7 @@
 // The start-up steps in the order of the driver's own main flow, less what
 // only a whole process needs (the exit hook, the signal handlers, the stack
 // limit, the environment of children).
-#include "driver_run.h"
+#include "tests/common/driver_run.h"
 
 #include "diagnostics/diagnostic.h"
 #include "driver/compile.h"
