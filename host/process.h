@@ -74,9 +74,12 @@ std::string strsignal(int sig);
 // The status word the Windows back end makes of a process exit code.  The
 // runtime's abort ends a program with exit code 3, so that code reads as the
 // abort signal (22); every other code keeps only its low byte as the exit
-// status.  Pure, so both hosts can check it.
+// status, except that a failure whose low byte is 0 (256, 512, ...) must not
+// read as success: it becomes exit status 1.  Pure, so both hosts can check it.
 constexpr int status_word_from_exit_code(std::uint32_t code) {
-  return code == 3 ? 22 : static_cast<int>((code & 0xFFu) << 8);
+  if (code == 3) return 22;
+  const std::uint32_t low = code & 0xFFu;
+  return static_cast<int>((low == 0 && code != 0 ? 1u : low) << 8);
 }
 
 }  // namespace host

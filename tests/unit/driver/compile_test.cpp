@@ -198,6 +198,9 @@ TEST_F(CompileTest, WithoutSuchAnInputTheLastOneStays) {
 }
 
 TEST_F(CompileTest, UnusedInputsAreNamedWhenNothingLinks) {
+  // GoogleTest's regular expressions on Windows are the simple kind: '.'
+  // stops at a newline and there are no bracket expressions.
+  if (host::name_rules().drive_prefixes) GTEST_SKIP() << "message pattern needs POSIX regular expressions";
   spec_store.link_command_spec = "%{!c:link %o}";
   intake.have_c = true;
   add_switch("c");
@@ -210,6 +213,9 @@ TEST_F(CompileTest, UnusedInputsAreNamedWhenNothingLinks) {
 }
 
 TEST_F(CompileTest, AFailedInputSkipsTheLinkAndTheWarnings) {
+  // GoogleTest's regular expressions on Windows are the simple kind: '.'
+  // stops at a newline and there are no bracket expressions.
+  if (host::name_rules().drive_prefixes) GTEST_SKIP() << "message pattern needs POSIX regular expressions";
   spec_store.link_command_spec = "link %o";
   add_compiler_row(".bad", "%eno such tool");
   input("a.bad");

@@ -270,7 +270,10 @@ TEST_F(PrefixTest, FindAFileInSearchOrder) {
   // A directory is no program, and a readable file without execute
   // permission is none either.
   EXPECT_EQ(find_a_file(list, "prog", access_execute, false), std::nullopt);
-  EXPECT_EQ(find_a_file(list, "lib.a", access_execute, false), std::nullopt);
+  // (Windows has no execute permission: there any file may be run.)
+  if (!host::name_rules().drive_prefixes) {
+    EXPECT_EQ(find_a_file(list, "lib.a", access_execute, false), std::nullopt);
+  }
   EXPECT_EQ(find_a_file(list, "missing", access_read, true), std::nullopt);
   // An absolute name is checked as it stands, never along the list.
   EXPECT_EQ(find_a_file(list, scratch("two/lib.a"), access_read, true), scratch("two/lib.a"));
@@ -364,6 +367,8 @@ TEST_F(PrefixTest, StandardPrefixesWhenNothingWasRelocated) {
 }
 
 TEST_F(PrefixTest, ExecPrefixFromTheEnvironment) {
+  // On Windows the prefix is first made absolute on the current drive.
+  if (host::name_rules().drive_prefixes) GTEST_SKIP() << "expects the POSIX form of the relocated prefix";
   scoped_env env("VORN_EXEC_PREFIX", "/nowhere/lib/vorn/");
   read_exec_prefix_from_environment();
   relocate_install_prefixes("/somewhere/bin/vornd", false);

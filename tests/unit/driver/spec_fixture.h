@@ -51,7 +51,11 @@ class SpecTest : public ::testing::Test {
     for (char& c : name)
       if (c == '/') c = '_';
     scratch_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(scratch_);
+    // A death test on Windows runs the test again in a new process while
+    // this directory is the first one's working directory, which cannot be
+    // removed there: its contents go, the directory stays.
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_, ignored);
     std::filesystem::create_directories(scratch_);
     std::filesystem::current_path(scratch_);
   }
@@ -74,7 +78,9 @@ class SpecTest : public ::testing::Test {
     return argbuf();
   }
 
-  std::string scratch(const std::string& name) const { return (scratch_ / name).string(); }
+  // With '/' between the components on every host, as the driver stores
+  // directories (and as spec text, where '\\' escapes, can hold them).
+  std::string scratch(const std::string& name) const { return (scratch_ / name).generic_string(); }
 
   static void touch(const std::string& path) { std::ofstream(path) << "x"; }
   static bool exists(const std::string& path) { return std::filesystem::exists(path); }

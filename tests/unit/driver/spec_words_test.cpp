@@ -197,9 +197,12 @@ TEST_F(SpecTest, CombinedInputsGoThroughAResponseFileAfterOne) {
   words got = expand("x %i");
   ASSERT_EQ(got.size(), 2u);
   ASSERT_EQ(got[1][0], '@');
-  std::ifstream file(got[1].substr(1));
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "a\\ b.d\nc.d\n");
+  {
+    // Closed before the deletion: Windows removes no file that is open.
+    std::ifstream file(got[1].substr(1));
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "a\\ b.d\nc.d\n");
+  }
   delete_temp_files();
   EXPECT_FALSE(exists(got[1].substr(1)));
 }

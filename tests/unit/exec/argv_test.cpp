@@ -103,12 +103,14 @@ class Expand : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+  // Names with '/' between the components on every host: in a response
+  // file a backslash escapes the next character.
   std::string file(const std::string& name, const std::string& text) const {
-    std::string path = (dir_ / name).string();
+    std::string path = (dir_ / name).generic_string();
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return (dir_ / name).generic_string(); }
 
   // Expands ARGS; gives the result and whether a file was read.
   static std::pair<words, bool> expand(const words& args) {
@@ -231,9 +233,12 @@ TEST_F(Expand, CreateAtFileWritesAndRecordsFirst) {
   });
   EXPECT_EQ(made, recorded);
   EXPECT_TRUE(existed_empty);
-  std::ifstream in(made);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "a\\ b\nc\n");
+  {
+    // Closed before the removal: Windows removes no file that is open.
+    std::ifstream in(made);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "a\\ b\nc\n");
+  }
   fs::remove(made);
 }
 

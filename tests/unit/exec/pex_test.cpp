@@ -236,8 +236,11 @@ TEST(StatusWord, FromWindowsExitCodes) {
   EXPECT_EQ(host::status_word_from_exit_code(1), 256);
   EXPECT_EQ(host::status_word_from_exit_code(3), 22);
   EXPECT_TRUE(status_signalled(host::status_word_from_exit_code(3)));
-  EXPECT_EQ(host::status_word_from_exit_code(256), 0);
-  EXPECT_EQ(host::status_word_from_exit_code(512), 0);
+  // A failure is never read as success, even when its low byte is 0.
+  EXPECT_EQ(host::status_word_from_exit_code(256), 1 << 8);
+  EXPECT_EQ(host::status_word_from_exit_code(512), 1 << 8);
+  EXPECT_EQ(host::status_word_from_exit_code(0x80000000u), 1 << 8);
+  EXPECT_EQ(status_exit_code(host::status_word_from_exit_code(258)), 2);
   EXPECT_EQ(status_exit_code(host::status_word_from_exit_code(0xC0000005u)), 5);
 }
 

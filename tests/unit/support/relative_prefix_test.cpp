@@ -73,6 +73,7 @@ TEST(FindProgramAlongPath, WindowsRules) {
 }
 
 TEST(FindProgramAlongPath, PosixRulesAddSlashAfterBackslash) {
+  if (host::name_rules().drive_prefixes) GTEST_SKIP() << "a file name with a backslash needs a POSIX host";
   scratch_dir tmp;
   tmp.touch("b\\/drv");
   EXPECT_EQ(find_program_along_path("drv", tmp.str() + "/b\\", host::posix_rules, ':', ""),
@@ -98,6 +99,7 @@ TEST(FindProgramAlongPath, EmptyElementIsCurrentDirectory) {
 class MakeRelativePrefixOnHost : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (host::name_rules().drive_prefixes) GTEST_SKIP() << "symbolic links need privileges on Windows";
     program = tmp.touch("inst/bin/drv");
     std::filesystem::create_directories(tmp.path() / "link");
     std::filesystem::create_symlink(program, tmp.path() / "link" / "drv");

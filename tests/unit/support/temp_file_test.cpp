@@ -44,6 +44,7 @@ class TempFile : public ::testing::Test {
 };
 
 TEST_F(TempFile, NamesFollowThePattern) {
+  if (host::name_rules().drive_prefixes) GTEST_SKIP() << "the POSIX host takes the directory from TMPDIR";
   const char* suffixes[] = {".s", "", nullptr, ".res.o"};
   for (const char* suffix : suffixes) {
     const std::string name = make_temp_file(suffix);
@@ -60,6 +61,7 @@ TEST_F(TempFile, NamesFollowThePattern) {
 }
 
 TEST_F(TempFile, DirectoryIsChosenOnce) {
+  if (host::name_rules().drive_prefixes) GTEST_SKIP() << "the POSIX host takes the directory from TMPDIR";
   EXPECT_EQ(choose_tmpdir(), dir);
   scratch_dir other;
   const scoped_env moved("TMPDIR", other.str());
@@ -76,6 +78,7 @@ struct clock_case {
 };
 
 TEST_F(TempFile, NamesDeriveFromTimeAndPid) {
+  if (host::name_rules().drive_prefixes) GTEST_SKIP() << "the POSIX host takes the directory from TMPDIR";
   const clock_case cases[] = {
       // Negative values widen with their sign.
       {-1, 0, 0, "pIrkgb", "oIrkgb"},
@@ -140,6 +143,7 @@ TEST_F(TempFile, CreationFailureEmptiesTemplate) {
 using TempFileDeathTest = TempFile;
 
 TEST_F(TempFileDeathTest, MissingDirectoryEndsRunThroughExit) {
+  if (host::name_rules().drive_prefixes) GTEST_SKIP() << "the POSIX host takes the directory from TMPDIR";
   const std::string missing = tmp.str() + "/missing";
   // The exit hook stands for the one that deletes this run's temporary files.
   const std::string expected = "Cannot create temporary file in " + missing + "/: " + std::strerror(ENOENT) +
