@@ -4,6 +4,7 @@
 import os
 import platform
 import shutil
+import sys
 
 import lit.formats
 
@@ -33,10 +34,37 @@ for name in ("TMPDIR", "TMP", "TEMP"):
 config.environment["PATH"] = os.pathsep.join(
     [config.vorn_lit_tools_dir, config.environment.get("PATH", "")])
 
-if platform.system() == "Windows":
+# A Windows build runs its programs under wine when the machine is not
+# Windows itself: %run goes in front of every command that starts a built
+# program directly (%vornd carries it already); elsewhere it is empty.
+windows_build = getattr(config, "vorn_windows_build", False)
+if platform.system() == "Windows" or windows_build:
     config.available_features.add("host-windows")
 else:
     config.available_features.add("host-posix")
+run_prefix = ""
+
+
+def windows_path(path):
+    # Wine's drive Z: is the POSIX root.
+    return ("Z:" + path if path.startswith("/") else path).replace("/", "\\")
+
+
+if windows_build and platform.system() != "Windows":
+    if not config.vorn_emulator:
+        lit_config.fatal("a Windows build needs wine to run its programs (set CMAKE_CROSSCOMPILING_EMULATOR)")
+    # The real interpreter, not a launcher script that needs the test's PATH.
+    run_prefix = '"%s" "%s" "%s" ' % (sys.executable,
+                                      os.path.join(config.test_source_root, "Inputs", "wine-run.py"),
+                                      config.vorn_emulator)
+    config.environment["WINEPREFIX"] = os.environ.get(
+        "WINEPREFIX", os.path.join(config.vorn_build_root, "wine-prefix"))
+    config.environment["WINEDEBUG"] = os.environ.get("WINEDEBUG", "-all")
+    # Wine itself runs with the PATH and TMPDIR lit was started with, so it
+    # finds its own programs and the wineserver already running.
+    config.environment["VORN_WINE_UNIX_PATH"] = os.environ.get("PATH", os.defpath)
+    if "TMPDIR" in os.environ:
+        config.environment["VORN_WINE_TMPDIR"] = os.environ["TMPDIR"]
 
 # The end-to-end tests (e2e/) put the real assembler and linker of the target
 # into an installation tree; without them they are reported UNSUPPORTED.
@@ -53,7 +81,13 @@ else:
 # Longer names first where one is the start of another (%fakelibexec and
 # %fakelib): lit replaces them in this order.
 config.substitutions.extend([
-    ("%vornd", config.vorn_fake_vornd),
+    # The driver's first argument as the driver receives it: wine hands a
+    # program its own path in Windows form.  (Quoted for lit's shell, and
+    # lit reads the replacement as a regular-expression template.)
+    ("%vornd-argv0", ("'%s'" % (windows_path(config.vorn_fake_vornd) if run_prefix
+                                else config.vorn_fake_vornd)).replace("\\", "\\\\")),
+    ("%vornd", run_prefix + config.vorn_fake_vornd),
+    ("%run ", run_prefix),
     ("%fakeroot", config.vorn_fake_root),
     ("%fakelibexec", config.vorn_fake_libexecdir),
     ("%fakelib", config.vorn_fake_libdir),
