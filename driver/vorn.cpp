@@ -61,7 +61,6 @@ void report_unrecognized_switches() {
 }  // namespace
 
 int driver_main(int argc, char** argv) {
-  // Response-file expansion comes first, before anything reads the words.
   // Program name; diagnostics are set up at once so that anything that can
   // go wrong from here on is reported under that name.
   driver.progname = program_name(argc > 0 ? argv[0] : nullptr);
@@ -69,6 +68,9 @@ int driver_main(int argc, char** argv) {
   global_dc->progname = driver.progname;
   diagnostic_initialize(global_dc, 0);
   set_delete_temp_files_hook(delete_temp_files_at_exit);
+
+  // Response files are expanded before anything reads the words; the
+  // expanded vector lives for the whole run, since decoded options point into it.
   driver.at_file_supplied = expandargv(argc, argv);
 
   // Every normal exit from here on, fatal errors included, deletes the
@@ -120,10 +122,7 @@ int driver_main(int argc, char** argv) {
 
   if (n_infiles() == static_cast<std::size_t>(intake.added_libraries)) fatal_error("no input files");
 
-  if (!seen_error()) {
-    // The compile loop and the link stage run here.
-    compile_inputs(argc > 0 ? argv[0] : nullptr);
-  }
+  if (!seen_error()) compile_inputs(argc > 0 ? argv[0] : nullptr);
 
   if (seen_error()) delete_failure_queue();
   delete_temp_files();
