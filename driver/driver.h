@@ -4,6 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+struct cl_decoded_option;
 
 // Process-wide state of one run of the driver.  One instance, `driver`;
 // later stages of the run read what earlier ones set.
@@ -19,6 +22,10 @@ struct driver_state {
 };
 
 extern driver_state driver;
+
+// Start-up from the decoded command line to the chosen multilib: intake,
+// the spec store and spec files, self specs, search prefixes, validation.
+void driver_start_up(std::vector<cl_decoded_option>& decoded);
 
 // The whole run: gives the process exit status.
 int driver_main(int argc, char** argv);

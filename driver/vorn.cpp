@@ -60,6 +60,32 @@ void report_unrecognized_switches() {
 
 }  // namespace
 
+void driver_start_up(std::vector<cl_decoded_option>& decoded) {
+  alloc_args();
+  init_multilib_specs();
+  process_command(decoded);
+
+  // The spec store: installed spec files or the built-in specs, then the
+  // configured defaults and the driver's own self specs.
+  init_compilers();
+  set_machine_suffixes();
+  read_main_spec_file();
+  read_target_spec_file();
+  apply_option_default_specs();
+  apply_driver_self_specs();
+  set_sysroot_suffix();
+  if (driver.target_system_root) add_sysroot_to_link_spec();
+  set_sysroot_hdrs_suffix();
+  add_startfile_prefix_spec_dirs();
+  read_user_spec_files(intake.user_specs);
+  apply_spec_file_self_specs();
+  prepare_compare_debug_switches();
+  add_machine_suffix_to_exec_prefix();
+
+  validate_all_switches();
+  set_multilib_dir();
+}
+
 int driver_main(int argc, char** argv) {
   // Program name; diagnostics are set up at once so that anything that can
   // go wrong from here on is reported under that name.
@@ -90,29 +116,7 @@ int driver_main(int argc, char** argv) {
   std::vector<cl_decoded_option> decoded;
   decode_cmdline_options_to_array({argv, static_cast<std::size_t>(argc)}, class_driver, decoded);
 
-  alloc_args();
-  init_multilib_specs();
-  process_command(decoded);
-
-  // The spec store: installed spec files or the built-in specs, then the
-  // configured defaults and the driver's own self specs.
-  init_compilers();
-  set_machine_suffixes();
-  read_main_spec_file();
-  read_target_spec_file();
-  apply_option_default_specs();
-  apply_driver_self_specs();
-  set_sysroot_suffix();
-  if (driver.target_system_root) add_sysroot_to_link_spec();
-  set_sysroot_hdrs_suffix();
-  add_startfile_prefix_spec_dirs();
-  read_user_spec_files(intake.user_specs);
-  apply_spec_file_self_specs();
-  prepare_compare_debug_switches();
-  add_machine_suffix_to_exec_prefix();
-
-  validate_all_switches();
-  set_multilib_dir();
+  driver_start_up(decoded);
   set_collect_vorn(argc > 0 ? argv[0] : nullptr);
   set_link_time_wrapper();
   report_unrecognized_switches();

@@ -50,24 +50,5 @@ void fresh_run() {
 void start_up(std::vector<const char*> argv) {
   std::vector<cl_decoded_option> decoded;
   decode_cmdline_options_to_array(argv, class_driver, decoded);
-  alloc_args();
-  init_multilib_specs();
-  process_command(decoded);
-
-  init_compilers();
-  set_machine_suffixes();
-  read_main_spec_file();
-  read_target_spec_file();
-  apply_option_default_specs();
-  apply_driver_self_specs();
-  set_sysroot_suffix();
-  if (driver.target_system_root) add_sysroot_to_link_spec();
-  set_sysroot_hdrs_suffix();
-  add_startfile_prefix_spec_dirs();
-  read_user_spec_files(intake.user_specs);
-  apply_spec_file_self_specs();
-  add_machine_suffix_to_exec_prefix();
-
-  validate_all_switches();
-  set_multilib_dir();
+  driver_start_up(decoded);
 }
