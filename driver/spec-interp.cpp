@@ -274,11 +274,15 @@ void temp_name_word(char escape, std::string_view spec, std::size_t& pos) {
     if (entry == nullptr) entry = &interp.temp_names.emplace_back();
     entry->suffix = suffix;
     entry->unique = unique;
-    entry->path = make_temp_file(suffix.c_str());
     // Registered the moment it exists: the word it goes into may carry
     // other text around it, or never be stored at all when the expansion
-    // stops first, and the file must go either way.
-    record_temp_file(entry->path, true, false);
+    // stops first, and the file must go either way; an interrupt must not
+    // fall in between either.
+    {
+      host::fatal_signals_held hold;
+      entry->path = make_temp_file(suffix.c_str());
+      record_temp_file(entry->path, true, false);
+    }
     interp.temp_filename = entry->path;
   }
   start_word_with(entry->path);

@@ -185,8 +185,13 @@ void reset_response_files() { store = response_file_store{}; }
 
 std::string create_at_file(const std::vector<std::string>& args,
                            const std::function<void(const std::string&)>& record_file) {
-  std::string path = make_temp_file("");
-  if (record_file) record_file(path);
+  std::string path;
+  {
+    // Nothing may interrupt between the file's creation and its registration.
+    host::fatal_signals_held hold;
+    path = make_temp_file("");
+    if (record_file) record_file(path);
+  }
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) fatal_error("could not open temporary response file %s", path);
   if (writeargv(args, file) != 0) {

@@ -86,6 +86,28 @@ void install_signal_handler(int sig, signal_handler handler);
 void restore_default_signal(int sig);
 void raise_signal(int sig);
 
+// Hold the interrupt and termination signals back (nested calls count), so
+// that the handler that deletes the temporary files cannot run between a
+// file's creation and its registration; a signal that arrives meanwhile is
+// handled at the outermost release.  Windows delivers these signals on a
+// thread of their own and cannot hold them: there the calls do nothing.
+#if defined(_WIN32)
+inline void hold_fatal_signals() {}
+inline void release_fatal_signals() {}
+#else
+void hold_fatal_signals();
+void release_fatal_signals();
+#endif
+
+// Holds them for the life of one scope.
+class fatal_signals_held {
+ public:
+  fatal_signals_held() { hold_fatal_signals(); }
+  ~fatal_signals_held() { release_fatal_signals(); }
+  fatal_signals_held(const fatal_signals_held&) = delete;
+  fatal_signals_held& operator=(const fatal_signals_held&) = delete;
+};
+
 // Raises the stack limit to at least BYTES where the host lets a process do
 // so; silently does nothing otherwise.
 void raise_stack_limit(unsigned long bytes);

@@ -113,6 +113,31 @@ void restore_default_signal(int sig) {
 
 void raise_signal(int sig) { raise(sig); }
 
+namespace {
+
+struct held_signal_state {
+  int depth = 0;
+  sigset_t mask_before;
+};
+
+held_signal_state held;
+
+}  // namespace
+
+void hold_fatal_signals() {
+  if (held.depth++ > 0) return;
+  sigset_t fatal;
+  sigemptyset(&fatal);
+  sigaddset(&fatal, SIGINT);
+  sigaddset(&fatal, SIGTERM);
+  sigprocmask(SIG_BLOCK, &fatal, &held.mask_before);
+}
+
+void release_fatal_signals() {
+  if (held.depth == 0 || --held.depth > 0) return;
+  sigprocmask(SIG_SETMASK, &held.mask_before, nullptr);
+}
+
 void raise_stack_limit(unsigned long bytes) {
   struct rlimit limit;
   if (getrlimit(RLIMIT_STACK, &limit) != 0) return;
