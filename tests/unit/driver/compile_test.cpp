@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/compile.h"
+#include "driver/temp-files.h"
 #include "spec_fixture.h"
 
 namespace {
@@ -38,6 +39,9 @@ class CompileTest : public SpecTest {
 // The whole step, with its exit status: the error count decides it.
 [[noreturn]] void compile_and_exit() {
   compile_inputs("vornd");
+  // The death-test child ends here: its temporary files go with it, as the
+  // driver's own exit hook would delete them.
+  delete_temp_files();
   std::exit(seen_error() ? 1 : 0);
 }
 
