@@ -14,6 +14,7 @@
 #include "driver/specs.h"
 #include "host/host.h"
 #include "options/options.h"
+#include "options/opts.h"
 #include "support/support.h"
 
 spec_function_state spec_functions;
@@ -22,18 +23,6 @@ namespace {
 
 using args_t = std::span<const std::string>;
 using result_t = std::optional<std::string>;
-
-// The sanitizer bits that -fsanitize= sets in the option state.
-enum : unsigned {
-  sanitize_address = 0x1,
-  sanitize_user_address = 0x2,
-  sanitize_kernel_address = 0x4,
-  sanitize_thread = 0x8,
-  sanitize_leak = 0x10,
-  // shift, integer-divide-by-zero, unreachable, vla-bound, null, return,
-  // signed-integer-overflow, bool, enum
-  sanitize_undefined = 0x3fe0,
-};
 
 // A name is absolute when it starts at a root or a drive, whatever the host.
 bool is_absolute(std::string_view name) {

@@ -11,6 +11,18 @@
 
 struct cl_option_handlers;
 
+// The sanitizer bits that -fsanitize= sets in vorn_options::flag_sanitize.
+enum : unsigned {
+  sanitize_address = 0x1,
+  sanitize_user_address = 0x2,
+  sanitize_kernel_address = 0x4,
+  sanitize_thread = 0x8,
+  sanitize_leak = 0x10,
+  // shift, integer-divide-by-zero, unreachable, vla-bound, null, return,
+  // signed-integer-overflow, bool, enum
+  sanitize_undefined = 0x3fe0,
+};
+
 // A handler receives the option record, its twin, the decoded option, the
 // language mask, a diagnostic kind, a location, the handler set and the
 // diagnostic context; false means it refused the option.
