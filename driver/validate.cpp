@@ -56,9 +56,12 @@ class validator {
     while (pos_ < text_.size() && !pending_.empty()) {
       if (text_[pos_++] != '%' || pos_ >= text_.size()) continue;
       char c = text_[pos_];
-      if (c == '{' || c == '<') {
+      if (c == '{') {
         ++pos_;
         scan_group();
+      } else if (c == '<') {
+        ++pos_;
+        scan_suppressed_name();
       } else if (c == 'W') {
         ++pos_;
         if (pos_ < text_.size() && text_[pos_] == '{') {
@@ -86,29 +89,46 @@ class validator {
     --depth_;
   }
 
+  // The name after %< is read as a group member is, but it is not a group:
+  // the character after it is not an operator and is left to the caller,
+  // which may find a group starting right there ("%<fno-foo %{fbar:y}") or
+  // the '}' that ends the body holding the %<.
+  void scan_suppressed_name() {
+    bool suffix_seen = false;
+    bool starred_seen = false;
+    read_member(suffix_seen, starred_seen);
+  }
+
+  // Reads one member and accepts what its atom names; false for an empty
+  // atom (a spec-function condition), which names no switch.
+  bool read_member(bool& suffix_seen, bool& starred_seen) {
+    skip_blanks();
+    if (peek() == '!') ++pos_;
+    skip_blanks();
+    if (peek() == '.' || peek() == ',') {
+      suffix_seen = true;
+      ++pos_;
+    }
+    std::size_t start = pos_;
+    while (is_atom_char(peek())) ++pos_;
+    std::string_view atom = text_.substr(start, pos_ - start);
+    if (peek() == '*') {
+      starred_seen = true;
+      ++pos_;
+    }
+    skip_blanks();
+    if (atom.empty()) return false;
+    if (!suffix_seen) pending_.accept_matching(atom, starred_seen, from_user_);
+    return true;
+  }
+
   void scan_members() {
     bool suffix_seen = false;
     bool starred_seen = false;
     for (;;) {
-      skip_blanks();
-      if (peek() == '!') ++pos_;
-      skip_blanks();
-      if (peek() == '.' || peek() == ',') {
-        suffix_seen = true;
-        ++pos_;
-      }
-      std::size_t start = pos_;
-      while (is_atom_char(peek())) ++pos_;
-      std::string_view atom = text_.substr(start, pos_ - start);
-      if (peek() == '*') {
-        starred_seen = true;
-        ++pos_;
-      }
-      skip_blanks();
-      // An empty atom (a spec-function condition) names no switch and ends
-      // the group's scan; the caller's scan goes on through the text.
-      if (atom.empty()) return;
-      if (!suffix_seen) pending_.accept_matching(atom, starred_seen, from_user_);
+      // An empty atom ends the group's scan; the caller's scan goes on
+      // through the text, so groups nested in a function's body are found.
+      if (!read_member(suffix_seen, starred_seen)) return;
 
       if (pos_ >= text_.size()) return;
       char c = text_[pos_++];
@@ -122,16 +142,23 @@ class validator {
   }
 
   // Walks a group body up to its ';' or '}' at this level; true when a ';'
-  // ended it and another member follows.
+  // ended it and another member follows.  The character after a '%' is
+  // looked at again, as the top-level walk does: in "%%{qb:x}" the second
+  // '%' opens a group.
   bool scan_body() {
     int depth = 0;
     while (pos_ < text_.size()) {
       char c = text_[pos_++];
       if (c == '%' && pos_ < text_.size()) {
         char next = text_[pos_];
-        if (next == '{' || next == '<') {
+        if (next == '{') {
           ++pos_;
           scan_group();
+          continue;
+        }
+        if (next == '<') {
+          ++pos_;
+          scan_suppressed_name();
           continue;
         }
         if (next == 'W' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '{') {
@@ -139,7 +166,6 @@ class validator {
           scan_group();
           continue;
         }
-        ++pos_;
         continue;
       }
       if (c == '{') {

@@ -50,7 +50,20 @@ INSTANTIATE_TEST_SUITE_P(
         validate_case{"%{frob:x}", false, {"?frob"}, {false}},
         validate_case{"%{frob:x}", true, {"?frob"}, {true}},
         // A spec-function condition accepts nothing itself; groups after it are still found.
-        validate_case{"%{%:f(x):y} %{g:z}", false, {"g"}, {true}}));
+        validate_case{"%{%:f(x):y} %{g:z}", false, {"g"}, {true}},
+        // A '%' before a group opener does not hide the group, in a body as
+        // at the top level.
+        validate_case{"%%{qb:x}", false, {"qb"}, {true}},
+        validate_case{"%{qa:%%{qb:x}}", false, {"qa", "qb"}, {true, true}},
+        validate_case{"%{qa:%%%<qb}", false, {"qa", "qb"}, {true, true}},
+        validate_case{"%{qa:%%W{qc}}", false, {"qa", "qc"}, {true, true}},
+        // The name after %< is all it reads: a group right after it is
+        // scanned, and the '}' after it still ends the body holding it.
+        validate_case{"%<fno-foo %{fbar:y}", false, {"fno-foo", "fbar"}, {true, true}},
+        validate_case{"%<fno-foo\t%{fbar:y}", false, {"fno-foo", "fbar"}, {true, true}},
+        validate_case{"%<fno-foo%{fbar:y}", false, {"fno-foo", "fbar"}, {true, true}},
+        validate_case{"%{x:%<fno-foo %{fbar:y}}", false, {"fno-foo", "fbar"}, {true, true}},
+        validate_case{"%{x:%<b} w;c:y", false, {"x", "b", "c"}, {true, true, false}}));
 
 // Every text of the run: the compilers table, every spec of the store and
 // the link command.  A switch named anywhere is accepted whatever else has
