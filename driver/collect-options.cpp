@@ -25,6 +25,20 @@ void append_escaped(std::string& out, const std::string& text) {
   }
 }
 
+// The path as the linker front end reads COLLECT_OSTREL: it undoes only
+// the escapes of blanks and tabs, so a '%', '|' or '\\' of the path must
+// reach it as it is.  The spec text of the same path escapes more
+// (convert_white_space), because there those characters mean something.
+std::string escape_blanks_and_tabs(const std::string& path) {
+  std::string escaped;
+  escaped.reserve(path.size());
+  for (char c : path) {
+    if (c == ' ' || c == '\t') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
 }  // namespace
 
 void xputenv(const std::string& assignment) {
@@ -67,7 +81,6 @@ void set_link_time_wrapper() {
   if (intake.have_c) return;
   std::optional<std::string> found = find_a_file(prefixes.exec_prefixes, "ostrel", access_execute, false);
   if (!found) return;
-  std::string path = convert_white_space(std::move(*found));
-  set_static_spec_text(static_spec::ostrel, path);
-  xputenv("COLLECT_OSTREL=" + path);
+  set_static_spec_text(static_spec::ostrel, convert_white_space(*found));
+  xputenv("COLLECT_OSTREL=" + escape_blanks_and_tabs(*found));
 }

@@ -18,6 +18,7 @@
 #include "driver/spec.h"
 #include "driver/specs.h"
 #include "driver/temp-files.h"
+#include "host/host.h"
 #include "options/options.h"
 #include "support/support.h"
 
@@ -267,12 +268,12 @@ void prepare_compare_debug_switches() {
 }
 
 int compare_files(const std::string& first, const std::string& second) {
-  std::FILE* a = std::fopen(first.c_str(), "r");
+  std::FILE* a = host::open_stream(first, "r");
   if (a == nullptr) {
     error("%s: could not open compare-debug file %s", spec_ctx.vorn_input_filename, first);
     return 1;
   }
-  std::FILE* b = std::fopen(second.c_str(), "r");
+  std::FILE* b = host::open_stream(second, "r");
   if (b == nullptr) {
     error("%s: could not open compare-debug file %s", spec_ctx.vorn_input_filename, second);
     std::fclose(a);

@@ -255,7 +255,7 @@ bool driver_handle_option(vorn_options* opts, vorn_options* /*opts_set*/, const 
 
     case OPT_time_eq:
       if (intake.report_times_to_file != nullptr) std::fclose(intake.report_times_to_file);
-      intake.report_times_to_file = std::fopen(arg, "a");
+      intake.report_times_to_file = host::open_stream(arg, "a");
       // Asked-for timing that cannot be written is not dropped in silence.
       if (intake.report_times_to_file == nullptr) perror_with_name(arg);
       save = false;

@@ -205,7 +205,7 @@ class reading_guard {
 std::string load_specs(const std::string& file_name) {
   if (global_options.verbose_flag) fnotice(stderr, "Reading specs from %s\n", file_name.c_str());
 
-  std::FILE* file = std::fopen(file_name.c_str(), "rb");
+  std::FILE* file = host::open_stream(file_name, "rb");
   if (file == nullptr) pfatal_with_name(file_name.c_str());
   std::string raw;
   char chunk[16384];

@@ -383,7 +383,7 @@ int compare_version_strings(std::string_view a, std::string_view b) {
 
 std::uint64_t get_random_number() {
   std::uint64_t value = 0;
-  if (std::FILE* device = std::fopen("/dev/urandom", "rb")) {
+  if (std::FILE* device = host::open_stream("/dev/urandom", "rb")) {
     std::size_t got = std::fread(&value, sizeof value, 1, device);
     std::fclose(device);
     if (got == 1 && value != 0) return value;

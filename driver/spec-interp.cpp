@@ -293,7 +293,7 @@ void temp_name_word(char escape, std::string_view spec, std::size_t& pos) {
 bool null_device_usable() {
   std::string device(host::null_device());
   if (!host::file_exists(device) || host::is_directory(device)) return false;
-  std::FILE* file = std::fopen(device.c_str(), "a");
+  std::FILE* file = host::open_stream(device, "a");
   if (file == nullptr) return false;
   std::fclose(file);
   return true;

@@ -26,9 +26,11 @@ driver_state driver;
 
 namespace {
 
-// Interrupt and termination: delete what the run made, then end by the same
-// signal so the parent sees why we stopped.  A tool still running would go
-// on writing its output after the files were deleted, so it ends first.
+// Interrupt, termination and the host's other fatal signals (a terminal
+// that closed, a reader that went away): delete what the run made, then end
+// by the same signal so the parent sees why we stopped.  A tool still
+// running would go on writing its output after the files were deleted, so
+// it ends first.
 void fatal_signal(int signum) {
   host::restore_default_signal(signum);
   host::stop_running_children(signum);
@@ -103,8 +105,8 @@ int driver_main(int argc, char** argv) {
   // temporary files.
   if (std::atexit(delete_temp_files_at_exit) != 0) fatal_error("atexit failed");
 
-  // A driver started with a signal ignored keeps ignoring it.
-  for (int sig : {host::signal_interrupt, host::signal_terminate})
+  // A driver started with a signal ignored keeps ignoring it (nohup).
+  for (int sig : host::fatal_signal_numbers())
     if (!host::ignore_signal(sig)) host::install_signal_handler(sig, fatal_signal);
 
   host::raise_stack_limit(64ul * 1024 * 1024);

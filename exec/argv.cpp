@@ -34,7 +34,7 @@ bool only_white(const std::string& text) {
 std::optional<std::string> read_response_file(const char* name) {
   // A directory opens on some hosts and reads as empty; it is no response file.
   if (host::is_directory(name)) return std::nullopt;
-  std::FILE* file = std::fopen(name, "r");
+  std::FILE* file = host::open_stream(name, "r");
   if (file == nullptr) return std::nullopt;
   std::optional<std::string> text;
   long size = -1;
@@ -192,7 +192,7 @@ std::string create_at_file(const std::vector<std::string>& args,
     path = make_temp_file("");
     if (record_file) record_file(path);
   }
-  std::FILE* file = std::fopen(path.c_str(), "w");
+  std::FILE* file = host::open_stream(path, "w");
   if (file == nullptr) fatal_error("could not open temporary response file %s", path);
   if (writeargv(args, file) != 0) {
     std::fclose(file);

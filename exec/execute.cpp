@@ -41,6 +41,20 @@ void append_time_word(std::string& line, const std::string& word) {
 
 double seconds(std::uint32_t whole, std::uint32_t micro) { return whole + micro / 1000000.0; }
 
+bool status_failed(int status) {
+  return status_signalled(status) || (status_exited(status) && status_exit_code(status) > 0);
+}
+
+// A member killed by a broken pipe after a later member of its pipeline
+// failed (an assembler that rejected its input and ended before the
+// compiler had written all of it) was only cut off: the member that failed
+// has reported the fault and its status decides.  With no failure after it
+// the pipe broke for no reason the tools gave, and that is still a crash.
+bool cut_off_by_later_failure(const std::vector<int>& statuses, std::size_t member) {
+  if (!host::ended_by_broken_pipe(status_signal(statuses[member]))) return false;
+  return std::any_of(statuses.begin() + static_cast<std::ptrdiff_t>(member) + 1, statuses.end(), status_failed);
+}
+
 // Starts every program of the pipeline before waiting for any, then reads
 // their statuses in start order.
 int run_commands(const std::vector<command_entry>& commands, const execute_settings& settings,
@@ -82,7 +96,7 @@ int run_commands(const std::vector<command_entry>& commands, const execute_setti
   for (std::size_t i = 0; i < n_commands; ++i) {
     const command_entry& command = commands[i];
     const int status = statuses[i];
-    if (status_signalled(status))
+    if (status_signalled(status) && !cut_off_by_later_failure(statuses, i))
       internal_error("%s (program %s)", host::strsignal(status_signal(status)), command.program_name);
     if (status_exited(status) && status_exit_code(status) > 0) {
       counters.greatest_status = std::max(counters.greatest_status, status_exit_code(status));

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,6 +55,10 @@ int create_exclusive(const std::string& path);
 int close_descriptor(int fd);
 // Removes a file; gives 0 or -1 with errno set.
 int remove_file(const std::string& path);
+// fopen with MODE, except that no child inherits the stream: a tool must
+// not keep the driver's timing file, spec file or response file open, nor
+// see it among its descriptors.  Null with errno set on failure.
+std::FILE* open_stream(const std::string& path, const char* mode);
 
 // The temporary directory, ending in a separator; nullopt when the host
 // cannot name one.
@@ -80,13 +86,20 @@ inline constexpr int signal_interrupt = 2;
 inline constexpr int signal_terminate = 15;
 using signal_handler = void (*)(int);
 
+// The signals after which the driver ends its children, deletes its
+// temporary files and then ends by the same signal, in the order they are
+// set up: interrupt and termination, and where the host has them hang-up
+// (the terminal went away), quit and broken pipe (the reader of standard
+// output or standard error went away).
+std::span<const int> fatal_signal_numbers();
+
 // Sets SIG to be ignored and reports whether it already was.
 bool ignore_signal(int sig);
 void install_signal_handler(int sig, signal_handler handler);
 void restore_default_signal(int sig);
 void raise_signal(int sig);
 
-// Hold the interrupt and termination signals back (nested calls count), so
+// Hold the fatal signals back (nested calls count), so
 // that the handler that deletes the temporary files cannot run between a
 // file's creation and its registration; a signal that arrives meanwhile is
 // handled at the outermost release.  Windows delivers these signals on a

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -52,6 +53,14 @@ int create_exclusive(const std::string& path) {
 int close_descriptor(int fd) { return close(fd); }
 int remove_file(const std::string& path) { return unlink(path.c_str()); }
 
+std::FILE* open_stream(const std::string& path, const char* mode) {
+  // "e" opens with O_CLOEXEC, so no fork can come between opening the file
+  // and marking it.
+  std::string cloexec_mode = mode;
+  cloexec_mode += 'e';
+  return std::fopen(path.c_str(), cloexec_mode.c_str());
+}
+
 std::optional<std::string> temp_directory() {
   std::string dir;
   for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
@@ -87,6 +96,14 @@ time_of_day current_time() {
   gettimeofday(&tv, nullptr);
   return {static_cast<std::int32_t>(tv.tv_sec), static_cast<std::int32_t>(tv.tv_usec)};
 }
+
+namespace {
+
+constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+}  // namespace
+
+std::span<const int> fatal_signal_numbers() { return fatal_signals; }
 
 bool ignore_signal(int sig) {
   struct sigaction ignore {};
@@ -128,8 +145,7 @@ void hold_fatal_signals() {
   if (held.depth++ > 0) return;
   sigset_t fatal;
   sigemptyset(&fatal);
-  sigaddset(&fatal, SIGINT);
-  sigaddset(&fatal, SIGTERM);
+  for (int sig : fatal_signals) sigaddset(&fatal, sig);
   sigprocmask(SIG_BLOCK, &fatal, &held.mask_before);
 }
 

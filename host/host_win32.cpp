@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
@@ -82,6 +83,14 @@ int create_exclusive(const std::string& path) {
 int close_descriptor(int fd) { return _close(fd); }
 int remove_file(const std::string& path) { return _unlink(path.c_str()); }
 
+std::FILE* open_stream(const std::string& path, const char* mode) {
+  // "N" (_O_NOINHERIT) keeps the handle out of the set that CreateProcess
+  // hands to every child.
+  std::string no_inherit_mode = mode;
+  no_inherit_mode += 'N';
+  return std::fopen(path.c_str(), no_inherit_mode.c_str());
+}
+
 std::optional<std::string> temp_directory() {
   // The first call gives the size needed, terminator included; the answer
   // comes from TMP, TEMP or a system default and ends in a backslash.
@@ -124,6 +133,14 @@ time_of_day current_time() {
   return {static_cast<std::int32_t>(since_epoch / 10000000u),
           static_cast<std::int32_t>((since_epoch % 10000000u) / 10u)};
 }
+
+namespace {
+
+constexpr int fatal_signals[] = {SIGINT, SIGTERM};
+
+}  // namespace
+
+std::span<const int> fatal_signal_numbers() { return fatal_signals; }
 
 bool ignore_signal(int sig) { return std::signal(sig, SIG_IGN) == SIG_IGN; }
 void install_signal_handler(int sig, signal_handler handler) { std::signal(sig, handler); }

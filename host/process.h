@@ -67,6 +67,15 @@ inline void stop_running_children(int) {}
 void stop_running_children(int sig);
 #endif
 
+// Whether SIG is the signal of a write into a pipe whose reader had ended
+// (SIGPIPE): in a pipeline, the usual end of a member whose successor
+// failed.  The Windows back end never reports one.
+#if defined(_WIN32)
+inline bool ended_by_broken_pipe(int) { return false; }
+#else
+bool ended_by_broken_pipe(int sig);
+#endif
+
 // The text for signal number SIG in a report about a child that it ended:
 // the host's names for the signals a tool dies of, "Signal N" for the rest.
 std::string strsignal(int sig);

@@ -267,6 +267,10 @@ constexpr process_backend posix_funcs = {posix_exec_child, posix_close, posix_wa
 const process_backend& process_funcs() { return posix_funcs; }
 
 void stop_running_children(int sig) {
+  // The children did not lose a reader with the driver: many tools ignore a
+  // broken pipe to report the failed write themselves, so they get the plain
+  // request to end instead.
+  if (sig == SIGPIPE) sig = SIGTERM;
   for (volatile pid_t& slot : running_children)
     if (slot > 0) ::kill(slot, sig);
   // Two seconds in all for them to end; then the rest (tools that ignore
@@ -298,10 +302,18 @@ void stop_running_children(int sig) {
   }
 }
 
+bool ended_by_broken_pipe(int sig) { return sig == SIGPIPE; }
+
 std::string strsignal(int sig) {
   for (const signal_name& entry : signal_table)
     if (entry.number == sig) return entry.text;
   return "Signal " + std::to_string(sig);
+}
+
+std::optional<std::string> find_program_on_path(const std::string& program) {
+  std::string found;
+  if (search_path(program, found) != 0) return std::nullopt;
+  return found;
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace standin_platform {
 
@@ -14,6 +15,10 @@ bool append_whole(const std::string& path, std::string_view data);
 // Puts the standard streams in binary mode, so that a pipe stage copies bytes
 // unchanged.
 void binary_standard_streams();
+
+// The descriptors open in this process, in increasing order: what a tool
+// inherited from the driver, beside its standard streams.
+std::vector<int> open_descriptors();
 
 // Ends the process by signal SIG, as a crashing tool would.
 [[noreturn]] void die_by_signal(int sig);

@@ -28,6 +28,17 @@ bool append_whole(const std::string& path, std::string_view data) {
 
 void binary_standard_streams() {}
 
+std::vector<int> open_descriptors() {
+  // Asking each number opens nothing itself, unlike a listing of
+  // /proc/self/fd, and works where there is no /proc.
+  long limit = sysconf(_SC_OPEN_MAX);
+  if (limit < 0 || limit > 65536) limit = 65536;
+  std::vector<int> open;
+  for (int fd = 0; fd < limit; ++fd)
+    if (fcntl(fd, F_GETFD) != -1) open.push_back(fd);
+  return open;
+}
+
 void die_by_signal(int sig) {
   // An inherited "ignore" disposition or blocked mask would turn the request
   // into a no-op.

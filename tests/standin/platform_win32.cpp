@@ -26,6 +26,17 @@ void binary_standard_streams() {
   for (std::FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
 }
 
+std::vector<int> open_descriptors() {
+  // A program started by CreateProcess has no runtime descriptors but its
+  // standard streams, whatever handles it inherited (those cannot be listed
+  // from here), and asking the runtime about a number that is not open
+  // would end the program: only the three are looked at.
+  std::vector<int> open;
+  for (int fd = 0; fd < 3; ++fd)
+    if (_get_osfhandle(fd) != -1) open.push_back(fd);
+  return open;
+}
+
 void die_by_signal(int sig) {
   // A Windows program has no way to end by a signal: the runtime's default
   // action for the signals it knows is to end the program with exit code 3,

@@ -6,6 +6,11 @@
 // binary copied under several names plays every tool.  Environment:
 //   VORN_STANDIN_LOG=FILE      append one record per run to FILE
 //   VORN_STANDIN_EXIT=T:N      exit with status N
+//   VORN_STANDIN_QUIT=T:N      exit with status N at once, before reading
+//                              standard input or writing anything (a tool
+//                              that rejects its command line)
+//   VORN_STANDIN_FDS=T:1       list the open descriptors on standard error
+//                              ("TOOL: open descriptors: 0 1 2")
 //   VORN_STANDIN_SIGNAL=T:N    end by signal N
 //   VORN_STANDIN_SLEEP=T:S     sleep S seconds (may be fractional) first
 //   VORN_STANDIN_DUMP=T:argv   list every argument in -fdump-final-insns=
@@ -282,6 +287,16 @@ int main(int argc, char** argv) {
   standin_platform::binary_standard_streams();
   invocation inv;
   inv.tool = tool_name(argc > 0 ? argv[0] : nullptr);
+
+  // Before anything else opens a file of its own.
+  if (value_for("VORN_STANDIN_FDS", inv.tool) == "1") {
+    std::string line = inv.tool + ": open descriptors:";
+    for (int fd : standin_platform::open_descriptors()) line += " " + std::to_string(fd);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  }
+  if (std::optional<std::string> status = value_for("VORN_STANDIN_QUIT", inv.tool))
+    return integer_value(inv, "VORN_STANDIN_QUIT", *status);
 
   if (std::optional<std::string> seconds = value_for("VORN_STANDIN_SLEEP", inv.tool)) {
     double value = 0;

@@ -5,10 +5,13 @@ interrupted at a random moment, then checks of what they left behind.
 Each build runs in a process group of its own with a private temporary
 directory shared by all builds.  A build is interrupted in one of these ways
 (or not at all):
-  - SIGINT or SIGTERM to its whole process group, as a terminal's interrupt
-    key or a job-control kill does;
-  - SIGINT or SIGTERM to the driver alone, as a build tool that stops its
-    command does; the tool then running is left to finish;
+  - SIGINT, SIGTERM or SIGHUP to its whole process group, as a terminal's
+    interrupt key, a job-control kill or a closing terminal does;
+  - SIGINT, SIGTERM, SIGHUP or SIGQUIT to the driver alone, as a build tool
+    that stops its command does;
+  - its standard error losing its reader ("vornd ... 2>&1 | head" once head
+    has had enough): the driver, run with -v or -time so that it writes
+    there between the steps, dies of SIGPIPE at its next write;
   - a tool dying of a signal (VORN_STANDIN_SIGNAL) or failing
     (VORN_STANDIN_EXIT).
 The tools sleep a little (VORN_STANDIN_SLEEP) to widen the window.
@@ -17,13 +20,16 @@ Once every build and every process it started has ended:
   - the temporary directory is empty;
   - every output named with -o (and every object -c makes) is either absent
     or complete: the stand-in's whole text, up to its last line;
-  - a build that exited with 0 has all its outputs, complete.
+  - a build that exited with 0 has all its outputs, complete;
+  - a build whose standard error was closed either finished (status 0) or
+    died of SIGPIPE: a broken pipe of the driver's own is no error of a tool.
 
 usage: interrupt.py --vornd PATH [--builds N] [--jobs N] [--seed N] [--time-limit S] [--ways LIST]
 """
 import argparse
 import os
 import random
+import resource
 import shutil
 import signal
 import subprocess
@@ -53,19 +59,23 @@ class Build:
         self.signalled = False
         self.status = None
         self.ended_at = None
+        self.stderr = ""
 
     # The command line and the outputs it names, in the build's directory.
     def command(self, vornd):
+        how, detail = self.interruption
+        # A build whose standard error is closed writes there between steps.
+        extra = [detail] if how == "stderr" else []
         if self.kind == "compile":
-            return [vornd, "-c", "x.d", "-o", "out.o"], {"out.o": "as"}
+            return [vornd] + extra + ["-c", "x.d", "-o", "out.o"], {"out.o": "as"}
         if self.kind == "compile-pipe":
-            return [vornd, "-pipe", "-c", "x.d", "-o", "out.o"], {"out.o": "as"}
+            return [vornd] + extra + ["-pipe", "-c", "x.d", "-o", "out.o"], {"out.o": "as"}
         if self.kind == "compile-several":
-            return [vornd, "-c", "a.d", "b.d", "c.d"], {"a.o": "as", "b.o": "as", "c.o": "as"}
+            return [vornd] + extra + ["-c", "a.d", "b.d", "c.d"], {"a.o": "as", "b.o": "as", "c.o": "as"}
         if self.kind == "link":
-            return [vornd, "x.d", "y.o", "-o", "prog"], {"prog": "tallow"}
+            return [vornd] + extra + ["x.d", "y.o", "-o", "prog"], {"prog": "tallow"}
         if self.kind == "link-several":
-            return [vornd, "a.d", "b.d", "y.o", "-o", "prog"], {"prog": "tallow"}
+            return [vornd] + extra + ["a.d", "b.d", "y.o", "-o", "prog"], {"prog": "tallow"}
         raise AssertionError(self.kind)
 
     def environment(self, base):
@@ -96,8 +106,12 @@ INTERRUPTIONS = [
     ("none", None),
     ("group", signal.SIGINT),
     ("group", signal.SIGTERM),
+    ("group", signal.SIGHUP),
     ("driver", signal.SIGINT),
     ("driver", signal.SIGTERM),
+    ("driver", signal.SIGHUP),
+    ("driver", signal.SIGQUIT),
+    ("stderr", None),
     ("child-signal", None),
     ("child-exit", None),
 ]
@@ -115,6 +129,8 @@ def plan(count, rng, root, ways):
             detail = "%s:%d" % (rng.choice(tools), rng.choice([signal.SIGKILL, signal.SIGTERM, signal.SIGSEGV]))
         elif how == "child-exit":
             detail = "%s:%d" % (rng.choice(tools), rng.choice([1, 3]))
+        elif how == "stderr":
+            detail = rng.choice(["-v", "-time"])
         sleep = {tool: rng.uniform(0.0, 0.15) for tool in tools}
         work = os.path.join(root, "b%02d" % number)
         os.makedirs(work)
@@ -131,15 +147,17 @@ def start(build, vornd, env):
     argv, _ = build.command(vornd)
 
     def child_setup():
-        # The runner may ignore SIGINT, and an ignored signal is inherited.
-        signal.signal(signal.SIGINT, signal.SIG_DFL)
-        signal.signal(signal.SIGTERM, signal.SIG_DFL)
+        # The runner may ignore some of these, and an ignored signal is
+        # inherited.  A quit dumps core: none is written.
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGPIPE):
+            signal.signal(sig, signal.SIG_DFL)
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
     build.process = subprocess.Popen(argv, cwd=build.work, env=build.environment(env), stdin=subprocess.DEVNULL,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True,
                                      preexec_fn=child_setup)
     build.started = time.monotonic()
-    if build.interruption[0] in ("group", "driver"):
+    if build.interruption[0] in ("group", "driver", "stderr"):
         # Any moment from start-up to the last tool.
         build.signal_at = build.started + build.rng.uniform(0.0, 0.45)
 
@@ -179,6 +197,9 @@ def check(build, vornd, failures):
     if how in ("child-signal", "child-exit") and build.status == 0:
         failures.append("build %d (%s, %s): a failing tool went unnoticed" % (build.number, build.kind,
                                                                             build.interruption))
+    if how == "stderr" and build.status not in (0, -signal.SIGPIPE):
+        failures.append("build %d (%s, %s): ended with status %s after its standard error closed"
+                        % (build.number, build.kind, build.interruption, build.status))
 
 
 def main():
@@ -189,7 +210,7 @@ def main():
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--time-limit", type=float, default=60.0)
     parser.add_argument("--keep", action="store_true", help="keep the scratch directory")
-    parser.add_argument("--ways", default="none,group,driver,child-signal,child-exit",
+    parser.add_argument("--ways", default="none,group,driver,stderr,child-signal,child-exit",
                         help="comma-separated interruptions to choose from")
     args = parser.parse_args()
 
@@ -223,7 +244,9 @@ def main():
                 build.signalled = True
                 how, signum = build.interruption
                 try:
-                    if how == "group":
+                    if how == "stderr":
+                        build.process.stderr.close()
+                    elif how == "group":
                         os.killpg(build.process.pid, signum)
                     else:
                         os.kill(build.process.pid, signum)
@@ -231,8 +254,9 @@ def main():
                     pass
             if build.process.poll() is not None:
                 build.status = build.process.returncode
-                build.stderr = build.process.stderr.read().decode(errors="replace")
-                build.process.stderr.close()
+                if not build.process.stderr.closed:
+                    build.stderr = build.process.stderr.read().decode(errors="replace")
+                    build.process.stderr.close()
                 running.remove(build)
                 ended.append(build)
         time.sleep(0.005)

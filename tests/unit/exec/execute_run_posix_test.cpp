@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,60 @@ TEST(RunDeath, ChildKilledBySignalIsAnInternalError) {
               "internal compiler error: Segmentation fault \\(program sh\\)\n");
   EXPECT_EXIT(execute({"sh", "-c", "kill -KILL $$"}, settings, counters), ::testing::ExitedWithCode(4),
               "internal compiler error: Signal 9 \\(program sh\\)\n");
+}
+
+// Stands for the tools of a pipeline: "upstream", "middle" and "downstream"
+// all run the shell, so each command says how it ends.
+execute_settings pipeline_settings() {
+  execute_settings settings = plain_settings();
+  settings.find_program = [](const std::string&) -> std::optional<std::string> { return std::string("/bin/sh"); };
+  return settings;
+}
+
+struct cut_off_case {
+  words command;
+  int greatest_status;
+};
+
+class CutOff : public ::testing::TestWithParam<cut_off_case> {};
+
+// A member killed by a broken pipe with a failure after it: the failure's
+// status decides, and nothing is reported as a crash.
+TEST_P(CutOff, LaterFailureDecides) {
+  execute_settings settings = pipeline_settings();
+  execute_counters counters;
+  EXPECT_EQ(execute(GetParam().command, settings, counters), -1);
+  EXPECT_EQ(counters.greatest_status, GetParam().greatest_status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exec, CutOff,
+    ::testing::Values(
+        cut_off_case{{"upstream", "-c", "kill -PIPE $$", "|", "downstream", "-c", "exit 2"}, 2},
+        // A real broken pipe: the reader is gone before the writer writes.
+        cut_off_case{{"upstream", "-c", "sleep 0.2; echo lost", "|", "downstream", "-c", "exit 3"}, 3},
+        // Each member cut off by the one after it.
+        cut_off_case{{"upstream", "-c", "kill -PIPE $$", "|", "middle", "-c", "kill -PIPE $$", "|", "downstream",
+                      "-c", "exit 5"},
+                     5},
+        // The failure need not be the very next member.
+        cut_off_case{{"upstream", "-c", "kill -PIPE $$", "|", "middle", "-c", "cat >/dev/null", "|", "downstream",
+                      "-c", "exit 6"},
+                     6}));
+
+TEST(RunDeath, BrokenPipeWithNoFailureAfterItIsAnInternalError) {
+  execute_settings settings = pipeline_settings();
+  execute_counters counters;
+  EXPECT_EXIT(execute({"upstream", "-c", "kill -PIPE $$", "|", "downstream", "-c", "cat >/dev/null"}, settings,
+                      counters),
+              ::testing::ExitedWithCode(4), "internal compiler error: Signal 13 \\(program upstream\\)\n");
+  // The last member has no member after it to excuse it.
+  EXPECT_EXIT(execute({"upstream", "-c", "exit 2", "|", "downstream", "-c", "kill -PIPE $$"}, settings, counters),
+              ::testing::ExitedWithCode(4), "internal compiler error: Signal 13 \\(program downstream\\)\n");
+  // A later member that crashed is the one reported.
+  EXPECT_EXIT(execute({"upstream", "-c", "kill -PIPE $$", "|", "downstream", "-c", "kill -SEGV $$"}, settings,
+                      counters),
+              ::testing::ExitedWithCode(4), "internal compiler error: Segmentation fault \\(program downstream\\)\n");
 }
 
 TEST(Run, TimeFileGetsOneLinePerProgram) {

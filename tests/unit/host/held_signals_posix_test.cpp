@@ -1,5 +1,6 @@
-// Holding the interrupt and termination signals: a signal raised while they
-// are held is handled at the outermost release, not before.
+// Holding the fatal signals (interrupt, termination, hang-up, quit, broken
+// pipe): a signal raised while they are held is handled at the outermost
+// release, not before.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -13,7 +14,7 @@ volatile std::sig_atomic_t handled = 0;
 void note(int sig) { handled = sig; }
 
 TEST(HeldSignals, HandledAtTheOutermostRelease) {
-  for (int sig : {SIGINT, SIGTERM}) {
+  for (int sig : host::fatal_signal_numbers()) {
     handled = 0;
     host::install_signal_handler(sig, note);
     {

@@ -25,11 +25,12 @@ host::child_handle start(const words& argv, int out = 1) {
   return child;
 }
 
-// Starts a child that ignores SIGTERM, once it has said so.
-host::child_handle start_ignoring_term() {
+// Starts a child that ignores SIGNAME (as the shell's trap names it), once
+// it has said so.
+host::child_handle start_ignoring(const std::string& signame) {
   int fds[2];
   EXPECT_EQ(host::process_funcs().pipe(fds, false), 0);
-  const host::child_handle child = start({"sh", "-c", "trap '' TERM; echo ready; exec sleep 30"}, fds[1]);
+  const host::child_handle child = start({"sh", "-c", "trap '' " + signame + "; echo ready; exec sleep 30"}, fds[1]);
   char c = 0;
   EXPECT_EQ(::read(fds[0], &c, 1), 1);
   ::close(fds[0]);
@@ -45,7 +46,7 @@ bool reaped(host::child_handle child) {
 TEST(StopRunningChildren, EndsEveryChildNotYetWaitedFor) {
   const host::child_handle willing = start({"sleep", "30"});
   // Ignores the signal, so it has to be killed once its grace time is over.
-  const host::child_handle stubborn = start_ignoring_term();
+  const host::child_handle stubborn = start_ignoring("TERM");
   const auto begin = std::chrono::steady_clock::now();
   host::stop_running_children(SIGTERM);
   const auto took = std::chrono::steady_clock::now() - begin;
@@ -53,6 +54,16 @@ TEST(StopRunningChildren, EndsEveryChildNotYetWaitedFor) {
   EXPECT_TRUE(reaped(stubborn));
   EXPECT_GE(took, std::chrono::milliseconds(1500)) << "the stubborn child had its grace time";
   EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST(StopRunningChildren, BrokenPipeOfTheDriverAsksThemToTerminate) {
+  // A tool that ignores broken pipes (to report failed writes itself) still
+  // ends at once: it is sent the termination signal, not the driver's own.
+  const host::child_handle child = start_ignoring("PIPE");
+  const auto begin = std::chrono::steady_clock::now();
+  host::stop_running_children(SIGPIPE);
+  EXPECT_TRUE(reaped(child));
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1500));
 }
 
 TEST(StopRunningChildren, LeavesChildrenAlreadyWaitedForAlone) {

@@ -1,30 +1,36 @@
 # Runs a command in a process group of its own, waits until the directory
 # DIR holds a file (the driver makes its temporary names before it starts
 # the tool that writes them) and a little longer, so the tool is running,
-# then sends SIGNAL to the whole group, as a terminal's interrupt key does.
-# Prints how the command ended: "exit=N" or "signal=N".
-#   signal-group.py [--ignore-int] SIGNAL DIR CMD...
-# --ignore-int starts the command with SIGINT ignored.
+# then sends SIGNAL to the whole group, as a terminal's interrupt key does
+# (or its closing, for SIGHUP).  Prints how the command ended: "exit=N" or
+# "signal=N".
+#   signal-group.py [--ignore-int] [--ignore=SIGNAME]... SIGNAL DIR CMD...
+# --ignore-int (the same as --ignore=SIGINT) starts the command with SIGINT
+# ignored; --ignore=SIGHUP starts it as nohup does.
 import os
+import resource
 import signal
 import subprocess
 import sys
 import time
 
 args = sys.argv[1:]
-ignore_int = args[0] == "--ignore-int"
-if ignore_int:
+ignored = set()
+while args and args[0].startswith("--ignore"):
+    ignored.add(signal.SIGINT if args[0] == "--ignore-int" else getattr(signal, args[0].split("=", 1)[1]))
     args = args[1:]
 signum = getattr(signal, args[0])
 watched = args[1]
 command = args[2:]
 
 
-# The test runner may itself ignore SIGINT, and an ignored signal is
-# inherited: set both dispositions explicitly.
+# The test runner may itself ignore some of these, and an ignored signal is
+# inherited: set every disposition explicitly.  A quit signal dumps core:
+# none is written.
 def start():
-    signal.signal(signal.SIGINT, signal.SIG_IGN if ignore_int else signal.SIG_DFL)
-    signal.signal(signal.SIGTERM, signal.SIG_DFL)
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGPIPE):
+        signal.signal(sig, signal.SIG_IGN if sig in ignored else signal.SIG_DFL)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
 
 child = subprocess.Popen(command, start_new_session=True, preexec_fn=start)
