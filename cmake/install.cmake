@@ -20,3 +20,26 @@ foreach(dir
     "${vorn_target}/lib")
   install(DIRECTORY DESTINATION "${dir}")
 endforeach()
+
+# The linker plug-in that the link names by default (linker-plugin/) is
+# installed by its own directory.  The target runtime and the boards'
+# start-up objects are built by the installed tree's own vornd, back ends
+# and binutils (runtime/install-runtime.cmake), so their rule must run after
+# every other rule has put its part in: it is deferred to the end of the
+# top-level directory, and runs in a CMake process of its own.  It is the
+# install component "runtime": `cmake --install BUILD --component
+# Unspecified` installs everything else.
+function(vorn_install_runtime)
+  install(CODE "
+    execute_process(COMMAND \"${CMAKE_COMMAND}\"
+        \"-DCMAKE_INSTALL_PREFIX=\${CMAKE_INSTALL_PREFIX}\"
+        \"-DVORN_RUNTIME_SOURCE=${CMAKE_SOURCE_DIR}\"
+        \"-DVORN_RUNTIME_WORK=${CMAKE_BINARY_DIR}/runtime-build\"
+        \"-DVORN_RUNTIME_EXE_SUFFIX=${CMAKE_EXECUTABLE_SUFFIX}\"
+        -P \"${CMAKE_SOURCE_DIR}/runtime/install-runtime.cmake\"
+      RESULT_VARIABLE vorn_runtime_status)
+    if(NOT vorn_runtime_status EQUAL 0)
+      message(FATAL_ERROR \"Building the target runtime failed\")
+    endif()" COMPONENT runtime)
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL vorn_install_runtime)

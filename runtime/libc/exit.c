@@ -1,0 +1,19 @@
+/* The ends of a program: exit runs the destructors and reports the status,
+ * abort reports failure at once.  C for any ARM or Thumb core. */
+#include "../internal.h"
+
+void exit(int status)
+{
+    __vorn_run_finalizers();
+    _exit(status);
+}
+
+void abort(void)
+{
+    _exit(VORN_STATUS_ABORT);
+}
+
+void __vorn_report(const char *text)
+{
+    write(2, text, strlen(text));
+}
