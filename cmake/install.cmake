@@ -7,12 +7,15 @@
 #   arm-none-eabi/lib/                     target libraries of the tool chain
 # The driver climbs from bin/ to the root and down again by these fixed
 # names, so they are spelt here rather than taken from GNUInstallDirs, whose
-# libdir may be lib64 or a multiarch directory.  Only the driver is built
-# here; the other directories are created empty for the tools that a tool
-# chain puts there (see README.md, "Installing").
+# libdir may be lib64 or a multiarch directory.  The driver and the compilers
+# proper are built here; the other directories are created empty for the
+# tools that a tool chain puts there (see README.md, "Installing").
 set(vorn_target "arm-none-eabi")
 
 install(TARGETS vornd RUNTIME DESTINATION bin)
+# The compilers proper over ldc2 and clang (backends/).
+install(TARGETS ${VORN_BACKEND_TARGETS}
+  RUNTIME DESTINATION "libexec/vorn/${vorn_target}/${VORN_VERSION}")
 foreach(dir
     "lib/vorn/${vorn_target}/${VORN_VERSION}"
     "libexec/vorn/${vorn_target}/${VORN_VERSION}"

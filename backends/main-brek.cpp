@@ -1,0 +1,3 @@
+#include "backends/backend.h"
+
+int main(int argc, char** argv) { return backends::backend_main(backends::brek_backend(), argc, argv); }
