@@ -18,6 +18,7 @@ void set_collect_vorn_options();
 void set_collect_vorn(const char* argv0);
 
 // Unless -c, -S or -E was given: the link-time wrapper "ostrel" found on the
-// executable search list (white space escaped) becomes the spec `ostrel`
-// and COLLECT_OSTREL.  Nothing happens when it is not installed.
+// executable search list becomes the spec `ostrel` (escaped as spec text)
+// and COLLECT_OSTREL (only its blanks and tabs escaped).  Nothing happens
+// when it is not installed.
 void set_link_time_wrapper();
