@@ -13,6 +13,7 @@
 #include "diagnostics/diagnostic.h"
 #include "driver/d-spec.h"
 #include "driver/driver.h"
+#include "driver/input-guard.h"
 #include "driver/prefix.h"
 #include "driver/spec-functions.h"
 #include "driver/spec.h"
@@ -304,6 +305,11 @@ void compile_inputs(const char* argv0) {
   first_scan();
   if (intake.have_c && intake.have_o && compile_loop.n_compilations > 1)
     fatal_error("cannot specify -o with -c, -S or -E with multiple files");
+
+  // Before the first child: an -o file that is one of the inputs would be
+  // written over, or deleted when its compilation fails.
+  record_run_inputs();
+  check_command_line_outputs();
 
   for (std::size_t i = 0; i < n; ++i) compile_one(i);
 

@@ -9,6 +9,7 @@
 #include "options/options.h"
 #include "driver/child-env.h"
 #include "driver/driver.h"
+#include "driver/input-guard.h"
 #include "driver/intake.h"
 #include "driver/multilib.h"
 #include "driver/prefix.h"
@@ -74,6 +75,9 @@ std::optional<std::string>& outfile_slot(int index) {
 // Runs the complete command in `argbuf`.
 int execute_argbuf() {
   vorn_assert(interp.processing_spec_function == 0);
+  // A row may spell an output from the input's own name (a kept "%b.i" for
+  // an input foo.i): such a command would write over what it reads.
+  check_command_outputs(interp.argbuf);
   execute_settings settings;
   settings.verbose = global_options.verbose_flag;
   settings.verbose_only = intake.verbose_only_flag > 0;
@@ -227,10 +231,13 @@ std::string read_temp_suffix(std::string_view spec, std::size_t& pos, bool check
   return suffix;
 }
 
-// Whether NAME is the current input, spelled alike or resolving to the same file.
-bool names_the_input(const std::string& name) {
-  const std::string& input = spec_ctx.vorn_input_filename;
-  return filename_cmp(name, input) == 0 || filename_cmp(lrealpath(name), lrealpath(input)) == 0;
+// Whether NAME is an input of the run: the current one, spelled alike or
+// resolving to it, or the same file as any input (a kept name of one input
+// can be another input: x.s beside x.d).
+bool names_an_input(const std::string& name) {
+  const std::string& current = spec_ctx.vorn_input_filename;
+  return filename_cmp(name, current) == 0 || filename_cmp(lrealpath(name), lrealpath(current)) == 0 ||
+         is_run_input(name);
 }
 
 // The character that follows an escape, for a message: nothing at the end of
@@ -250,13 +257,13 @@ void temp_name_word(char escape, std::string_view spec, std::size_t& pos) {
   std::string suffix = read_temp_suffix(spec, pos, true);
   if (intake.compare_debug < 0) suffix.insert(0, ".gk");
 
-  // A kept name, beside the output or beside the input, but never the input
-  // itself: a tool told to write there would destroy what it reads.  Such a
-  // name falls back to a real temporary file.
+  // A kept name, beside the output or beside the input, but never an input
+  // of the run: a tool told to write there would destroy what it or a later
+  // command reads.  Such a name falls back to a real temporary file.
   if (save_temps_prefix_set() || intake.save_temps_flag != save_temps_off) {
     std::string kept = save_temps_prefix_set() ? intake.save_temps_prefix + suffix
                                                : std::string(input_base_without_suffix()) + suffix;
-    if (!names_the_input(kept)) {
+    if (!names_an_input(kept)) {
       use_kept_name(kept);
       return;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diagnostics/diagnostic.h"
+#include "driver/input-guard.h"
 #include "host/host.h"
 #include "options/options.h"
 #include "support/support.h"
@@ -46,10 +47,17 @@ void push(delete_queue_entry* volatile& queue, const std::string& name) {
   queue = node;
 }
 
+// A queued name can still reach a file the user gave: a spec may mark any
+// word for deletion, and another spelling or a link names the same file.
+// What the user gave is never ours to delete.
+bool deletable(const std::string& filename) {
+  return host::is_regular_file(filename) && !is_run_input(filename);
+}
+
 // Async-signal-safe: only stat and unlink, on strings built long before.
 void remove_quietly(const delete_queue_entry* queue) {
   for (; queue != nullptr; queue = queue->next_node)
-    if (host::is_regular_file(queue->file_path)) host::remove_file(queue->file_path);
+    if (deletable(queue->file_path)) host::remove_file(queue->file_path);
 }
 
 // How a failed removal is reported: through the diagnostic engine during the
@@ -57,7 +65,7 @@ void remove_quietly(const delete_queue_entry* queue) {
 enum class report_mode { diagnostic, plain };
 
 void remove_entry(const std::string& filename, report_mode mode) {
-  if (!host::is_regular_file(filename)) return;
+  if (!deletable(filename)) return;
   if (host::remove_file(filename) == 0 || !global_options.verbose_flag) return;
   if (mode == report_mode::diagnostic) {
     perror_with_name(filename.c_str());
