@@ -29,3 +29,7 @@ void driver_start_up(std::vector<cl_decoded_option>& decoded);
 
 // The whole run: gives the process exit status.
 int driver_main(int argc, char** argv);
+
+// The status a run ends with: 0 without errors; with errors 1, or the
+// greatest child status under -pass-exit-codes.
+int run_exit_status();

@@ -210,8 +210,11 @@ std::optional<int> answer_queries() {
   }
   if (options.verbose_flag) {
     print_verbose_header();
-    // The libraries the D driver adds are no inputs of the user's.
-    if (n_infiles() == static_cast<std::size_t>(intake.added_libraries)) return 0;
+    // The libraries the D driver adds are no inputs of the user's.  With
+    // nothing to compile the header is the answer; when every input was
+    // missing that is a failure, and a build tool probing with -### must
+    // not read it as success.
+    if (n_infiles() == static_cast<std::size_t>(intake.added_libraries)) return run_exit_status();
   }
   return std::nullopt;
 }

@@ -49,11 +49,6 @@ std::string program_name(const char* argv0) {
   return base;
 }
 
-int exit_status() {
-  if (!seen_error()) return 0;
-  return global_options.pass_exit_codes ? driver.greatest_status : 1;
-}
-
 // Every switch that neither the driver nor any spec accounts for.
 void report_unrecognized_switches() {
   for (const switch_record& sw : intake.switches)
@@ -61,6 +56,11 @@ void report_unrecognized_switches() {
 }
 
 }  // namespace
+
+int run_exit_status() {
+  if (!seen_error()) return 0;
+  return global_options.pass_exit_codes ? driver.greatest_status : 1;
+}
 
 void driver_start_up(std::vector<cl_decoded_option>& decoded) {
   alloc_args();
@@ -128,10 +128,14 @@ int driver_main(int argc, char** argv) {
 
   if (n_infiles() == static_cast<std::size_t>(intake.added_libraries)) fatal_error("no input files");
 
-  if (!seen_error()) compile_inputs(argc > 0 ? argv[0] : nullptr);
+  // An error so far skips the work and everything after it, the help
+  // footer included; the exit hook still deletes what was made.
+  if (seen_error()) return run_exit_status();
+
+  compile_inputs(argc > 0 ? argv[0] : nullptr);
 
   if (seen_error()) delete_failure_queue();
   delete_temp_files();
   print_help_footer_at_end();
-  return exit_status();
+  return run_exit_status();
 }
