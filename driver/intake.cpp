@@ -1,5 +1,6 @@
 // Command-line intake: every decoded option is either acted on by the driver,
 // saved as a switch for the specs to pass on, or recorded as an input.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,8 +163,11 @@ bool driver_handle_option(vorn_options* opts, vorn_options* /*opts_set*/, const 
       break;
 
     case OPT_B: {
+      // The empty text ends in no separator and "/." is a directory, so it
+      // stands for "/": an empty prefix would look programs up relative to
+      // the working directory.
       std::string dir(a);
-      if (!dir.empty() && dir.back() != '/' && dir.back() != '\\' && is_directory(dir, false)) dir += '/';
+      if ((dir.empty() || (dir.back() != '/' && dir.back() != '\\')) && is_directory(dir, false)) dir += '/';
       for (path_prefix* list : {&prefixes.exec_prefixes, &prefixes.startfile_prefixes, &prefixes.include_prefixes})
         add_prefix(*list, dir, nullptr, rank_first, 0, false);
       accepted = true;
@@ -256,8 +260,11 @@ bool driver_handle_option(vorn_options* opts, vorn_options* /*opts_set*/, const 
     case OPT_time_eq:
       if (intake.report_times_to_file != nullptr) std::fclose(intake.report_times_to_file);
       intake.report_times_to_file = host::open_stream(arg, "a");
-      // Asked-for timing that cannot be written is not dropped in silence.
-      if (intake.report_times_to_file == nullptr) perror_with_name(arg);
+      // Timing is a report about the build, not part of it: a file that
+      // cannot be opened (a read-only tree) costs the report, not the build,
+      // and is not dropped in silence either.
+      if (intake.report_times_to_file == nullptr)
+        warning(0, "cannot open timing file %qs: %s", arg, xstrerror(errno));
       save = false;
       break;
 
