@@ -26,9 +26,6 @@ bool contains_any(const std::vector<std::string>& words, std::initializer_list<s
 std::vector<std::string> ldc2_arguments(const backend_description& backend, const translation& t,
                                         const target_spec& spec) {
   std::vector<std::string> args(backend.fixed_words.begin(), backend.fixed_words.end());
-  // Several modules make one assembler file, as the driver expects of a
-  // compiler row that combines its inputs.
-  if (t.inputs.size() > 1) args.emplace_back("-singleobj");
   args.push_back("-mtriple=" + spec.triple);
   if (!spec.cpu.empty()) args.push_back("-mcpu=" + spec.cpu);
   if (!spec.features.empty()) args.push_back("-mattr=" + join(spec.features, ','));

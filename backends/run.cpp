@@ -20,8 +20,10 @@ namespace backends {
 
 namespace {
 
+// Several modules, named one by one or in a response file, make one
+// assembler file: what the driver expects of a row that combines its inputs.
 const backend_description brekd_description{
-    "brekd", "ldc2", "VORN_LDC2", compiler_kind::ldc2, "", "", "", {"-betterC", "--output-s", "-c"}};
+    "brekd", "ldc2", "VORN_LDC2", compiler_kind::ldc2, "", "", "", {"-betterC", "--output-s", "-c", "-singleobj"}};
 const backend_description brek_description{
     "brek", "clang", "VORN_CLANG", compiler_kind::clang, "c", "cpp-output", "assembler-with-cpp", {}};
 const backend_description brekplus_description{
