@@ -1,5 +1,5 @@
-@ The start file of the bundled example: the program's entry point on a
-@ bare-metal ARM board.  It sets up a stack, calls main and stops there,
+@ The start file of the end-to-end driver tests' program: its entry point
+@ on a bare-metal ARM board.  It sets up a stack, calls main and stops there,
 @ with main's result in r0 for a debugger to read: on bare metal there is
 @ nothing to return to.
 	.syntax	unified

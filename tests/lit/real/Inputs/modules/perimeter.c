@@ -1,0 +1,5 @@
+/* The C file of main.d's build. */
+int perimeter(int width, int height)
+{
+    return 2 * (width + height);
+}
