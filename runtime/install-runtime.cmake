@@ -24,6 +24,9 @@
 # VORN_RUNTIME_EXE_SUFFIX (the host's executable suffix).
 
 set(tree "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+# A prefix relative to the directory `cmake --install` ran in: the driver
+# runs in scratch directories, so the tree needs its absolute name.
+get_filename_component(tree "${tree}" ABSOLUTE)
 set(vornd "${tree}/bin/vornd${VORN_RUNTIME_EXE_SUFFIX}")
 set(runtime_dir "${VORN_RUNTIME_SOURCE}/runtime")
 set(boards_dir "${VORN_RUNTIME_SOURCE}/boards")
