@@ -10,7 +10,7 @@ namespace {
 using enum isa_support;
 
 constexpr arch_row arch_rows[] = {
-#define VORN_ARCH(name, subarch, isa, fpu) {name, subarch, isa, fpu},
+#define VORN_ARCH(name, subarch, isa, fpu, features) {name, subarch, isa, fpu, features},
 #include "backends/targets.def"
 };
 
@@ -94,6 +94,11 @@ target_result resolve_target(const std::vector<std::pair<std::string, std::strin
     cpu = nullptr;
   }
   if (arch == nullptr) arch = find_arch(cpu != nullptr ? cpu->arch : std::string_view("armv4t"));
+  if (arch->subarch.empty()) {
+    result.errors.push_back(std::string(cpu != nullptr ? "-mcpu=" + std::string(cpu->name) + ": " : "") +
+                            "LLVM generates no code for " + std::string(arch->name));
+    return result;
+  }
 
   const std::string* isa = fact("isa");
   bool thumb = isa != nullptr && *isa == "thumb";
@@ -132,6 +137,7 @@ target_result resolve_target(const std::vector<std::pair<std::string, std::strin
     spec.fpu = fpu->name;
     append_features(spec.features, fpu->features);
   }
+  append_features(spec.features, arch->features);
   spec.features.insert(spec.features.end(), extra_features.begin(), extra_features.end());
   result.spec = std::move(spec);
   return result;

@@ -16,9 +16,10 @@ enum class isa_support : unsigned char { both, thumb_only, arm_only };
 
 struct arch_row {
   std::string_view name;     // as -march= names it
-  std::string_view subarch;  // LLVM's, after "arm" or "thumb" in the triple
+  std::string_view subarch;  // LLVM's, after "arm" or "thumb" in the triple; "" when LLVM has none
   isa_support isa;
   std::string_view fpu;      // what -mfpu=auto means; "" for none
+  std::string_view features;  // LLVM's, comma-separated, for every core of the architecture
 };
 
 struct cpu_row {

@@ -2,6 +2,7 @@
 // the triples, CPUs, features and float ABIs a user of these cores expects.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -19,7 +20,7 @@ TEST(TargetTable, RowsHangTogether) {
   std::set<std::string_view> names;
   for (const arch_row& row : arch_table()) {
     EXPECT_TRUE(names.insert(row.name).second) << row.name;
-    EXPECT_TRUE(row.subarch.starts_with("v")) << row.name;
+    EXPECT_TRUE(row.subarch.empty() || row.subarch.starts_with("v")) << row.name;
     if (!row.fpu.empty()) {
       EXPECT_NE(find_fpu(row.fpu), nullptr) << row.name;
     }
@@ -113,7 +114,39 @@ INSTANTIATE_TEST_SUITE_P(
         target_case{{{"isa", "thumb"}, {"isa", "arm"}}, "armv4t-none-eabi", "", "soft", "", {}},
         target_case{{{"endian", "big"}, {"cpu", "cortex-r5"}}, "armebv7r-none-eabi", "cortex-r5", "soft", "",
                     {"-fpregs"}},
-        target_case{{{"endian", "big"}, {"isa", "thumb"}}, "thumbebv4t-none-eabi", "", "soft", "", {}}));
+        target_case{{{"endian", "big"}, {"isa", "thumb"}}, "thumbebv4t-none-eabi", "", "soft", "", {}},
+        target_case{{{"arch", "armv8-a+crc"}, {"float-abi", "hard"}}, "armv8a-none-eabihf", "", "hard",
+                    "neon-fp-armv8", {"+neon", "+fp-armv8", "+crc"}},
+        target_case{{{"cpu", "cortex-a15.cortex-a7"}}, "armv7ve-none-eabi", "cortex-a15", "soft", "", {"-fpregs"}},
+        target_case{{{"cpu", "xscale"}}, "armv5te-none-eabi", "xscale", "soft", "", {}}));
+
+// Every value the driver's option table accepts for -mcpu= and -march= is
+// a row: the driver has already checked the name, so the back end must not
+// call it unknown.
+TEST(TargetTable, KnowsEveryNameTheDriverAccepts) {
+  std::ifstream in(VORN_OPTIONS_TABLE);
+  ASSERT_TRUE(in) << VORN_OPTIONS_TABLE;
+  std::string line, current;
+  int seen = 0;
+  while (std::getline(in, line)) {
+    if (line.starts_with("enum ")) current = line.substr(5, line.find(' ', 5) - 5);
+    const std::size_t at = line.find("value \"");
+    if (at == std::string::npos || line.find("driver-only") != std::string::npos) continue;
+    const std::size_t start = at + 7;
+    const std::string value = line.substr(start, line.find('"', start) - start);
+    if (current == "processor_type") {
+      EXPECT_NE(find_cpu(value), nullptr) << "-mcpu=" << value;
+      ++seen;
+    } else if (current == "arm_arch") {
+      EXPECT_NE(find_arch(value), nullptr) << "-march=" << value;
+      ++seen;
+    } else if (current == "arm_fpu") {
+      EXPECT_NE(find_fpu(value), nullptr) << "-mfpu=" << value;
+      ++seen;
+    }
+  }
+  EXPECT_GT(seen, 100);
+}
 
 // Every FPU the table knows gives its own features and its name.
 TEST(ResolveTarget, EveryFpu) {
@@ -158,7 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
         failing_case{{{"cpu", "strongarm"}, {"isa", "thumb"}}, {"target CPU does not support THUMB instructions"}},
         failing_case{{{"cpu", "cortex-m3"}, {"float-abi", "hard"}},
                      {"'-mfloat-abi=hard': selected processor lacks an FPU"}},
-        failing_case{{{"float-abi", "softfp"}}, {"'-mfloat-abi=softfp': selected processor lacks an FPU"}}));
+        failing_case{{{"float-abi", "softfp"}}, {"'-mfloat-abi=softfp': selected processor lacks an FPU"}},
+        failing_case{{{"cpu", "arm7di"}}, {"-mcpu=arm7di: LLVM generates no code for armv3"}},
+        failing_case{{{"arch", "armv5e"}}, {"LLVM generates no code for armv5e"}}));
 
 TEST(ResolveTarget, ArchitectureWinsOverAConflictingCpu) {
   target_result result = resolve_target({{"cpu", "cortex-m4"}, {"arch", "armv6-m"}});

@@ -1,0 +1,1 @@
+extern(C) int broken() { return undefined_name; }

@@ -1,0 +1,2 @@
+#define SCALE 3
+int scaled(int x) { return x * SCALE; }
