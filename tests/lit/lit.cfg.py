@@ -81,19 +81,6 @@ else:
 # The real compilers the back ends run (backends/): ldc2 and clang, with the
 # target's assembler for their output.  Without them the lanes that compile
 # real programs are reported UNSUPPORTED.
-real_compilers = {tool: shutil.which(tool, path=config.environment["PATH"]) for tool in ("ldc2", "clang")}
-if all(real_compilers.values()) and arm_tools["as"]:
-    config.available_features.add("real-backends")
-else:
-    lit_config.note("%s not found on PATH: the tests that compile with the real back ends are "
-                    "UNSUPPORTED (install the Debian packages ldc, clang and binutils-arm-none-eabi; "
-                    "scripts/setup does so when run as root)"
-                    % ", ".join([tool for tool, path in real_compilers.items() if not path] +
-                                ([] if arm_tools["as"] else ["arm-none-eabi-as"])))
-
-# The real compilers the back ends run (backends/): ldc2 and clang, with the
-# target's assembler for their output.  Without them the lanes that compile
-# real programs are reported UNSUPPORTED.
 # VORN_LDC2 and VORN_CLANG of the calling shell name them as they would for a user.
 real_compilers = {tool: os.environ.get(variable) or shutil.which(tool, path=config.environment["PATH"])
                   for tool, variable in (("ldc2", "VORN_LDC2"), ("clang", "VORN_CLANG"))}
