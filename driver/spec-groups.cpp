@@ -2,9 +2,12 @@
 // language, or a spec function, and expands a body or copies switches.  The
 // group is parsed and evaluated in one pass; liveness answers are recorded
 // in the switches as they are found.
+#include <cstdint>
+
 #include "diagnostics/diagnostic.h"
 #include "driver/intake.h"
 #include "driver/spec-internal.h"
+#include "driver/spec-texts.h"
 #include "driver/specs.h"
 
 namespace {
@@ -79,50 +82,136 @@ struct matched_atom {
   std::string_view text;
 };
 
-// The body after ':' at POS: expanded when MATCHED.  Gives the position of
-// the ';' or '}' that ends it.
-std::optional<std::size_t> process_brace_body(std::string_view text, std::size_t pos, matched_atom atom,
-                                              bool starred, bool matched) {
-  std::size_t body = pos;
+// Where the body at BODY of TEXT ends, when the text being walked already
+// knows: TEXT is then a view of it.
+std::optional<group_body_end> known_body_end(std::string_view text, std::size_t body) {
+  if (interp.walking == nullptr || !interp.walking->contains(text)) return std::nullopt;
+  const std::size_t view_start = static_cast<std::size_t>(text.data() - interp.walking->view().data());
+  std::optional<group_body_end> found = interp.walking->body_end(view_start + body);
+  // A body running past the end of the view is left to the scan below,
+  // which reports it.
+  if (!found || found->end < view_start || found->end - view_start >= text.size()) return std::nullopt;
+  found->end -= view_start;
+  return found;
+}
+
+struct body_extent {
+  std::size_t end;     // the ';' or '}' that ends the body
+  std::size_t length;  // without its trailing blanks
+  bool has_subst;
+};
+
+// The body after ':', from BODY.  One the text does not close is fatal.
+body_extent find_body(std::string_view text, std::size_t body) {
+  std::size_t pos = body;
   bool have_subst = false;
-  int nesting_level = 1;
-  for (;;) {
-    if (pos >= text.size()) fatal_error("braced spec body %qs is invalid", text.substr(body));
-    char c = text[pos++];
-    if (c == '{') {
-      ++nesting_level;
-    } else if (c == '}') {
-      if (--nesting_level == 0) break;
-    } else if (c == ';' && nesting_level == 1) {
-      break;
-    } else if (c == '%' && char_at(text, pos) == '*' && nesting_level == 1) {
-      have_subst = true;
+  if (std::optional<group_body_end> known = known_body_end(text, body)) {
+    have_subst = known->has_subst;
+    pos = known->end + 1;
+  } else {
+    int nesting_level = 1;
+    for (;;) {
+      if (pos >= text.size()) fatal_error("braced spec body %qs is invalid", text.substr(body));
+      char c = text[pos++];
+      if (c == '{') {
+        ++nesting_level;
+      } else if (c == '}') {
+        if (--nesting_level == 0) break;
+      } else if (c == ';' && nesting_level == 1) {
+        break;
+      } else if (c == '%' && char_at(text, pos) == '*' && nesting_level == 1) {
+        have_subst = true;
+      }
     }
   }
   std::size_t end = pos - 1;
   std::size_t end_body = end;
   while (end_body > body && (text[end_body - 1] == ' ' || text[end_body - 1] == '\t')) --end_body;
-  std::string_view string = text.substr(body, end_body - body);
+  return {end, end_body - body, have_subst};
+}
 
+// The body STRING of a disjunction: expanded when MATCHED, once for each
+// live switch the atom prefixes when it uses %*.  False when an expansion
+// failed.
+bool process_brace_body(std::string_view string, bool has_subst, matched_atom atom, bool starred, bool matched) {
   // %* needs a switch to take its tail from: every atom must be a prefix.
-  if (have_subst && !starred) fatal_error("braced spec body %qs is invalid", string);
-  if (!matched) return end;
+  if (has_subst && !starred) fatal_error("braced spec body %qs is invalid", string);
+  if (!matched) return true;
 
-  if (!have_subst) {
-    if (do_spec_1(string, false, nullptr) < 0) return std::nullopt;
-    return end;
-  }
+  if (!has_subst) return do_spec_1(string, false, nullptr) >= 0;
   std::string prefix(atom.text);
   for (std::size_t i = 0; i < intake.switches.size(); ++i) {
     if (!starts_with_atom(intake.switches[i], prefix) || !check_live_switch(i, static_cast<int>(prefix.size())))
       continue;
     std::string tail = intake.switches[i].text.substr(prefix.size());
-    if (do_spec_1(string, false, &tail) < 0) return std::nullopt;
+    if (do_spec_1(string, false, &tail) < 0) return false;
     give_switch(i, true);
     interp.suffix_subst.reset();
   }
-  return end;
+  return true;
 }
+
+// Reads the term that begins at POS of the group at GROUP_START, up to its
+// operator; a %: condition is called where it stands, and MATCHED gets its
+// answer.  False when the call failed.
+bool read_term(std::string_view text, std::size_t group_start, std::size_t pos, group_term& term, bool* matched) {
+  auto offset = [&](std::size_t at) { return static_cast<std::uint32_t>(at - group_start); };
+  pos = skip_blanks(text, pos);
+  if (char_at(text, pos) == '!') {
+    term.negated = true;
+    pos = skip_blanks(text, pos + 1);
+  }
+  if (char_at(text, pos) == '%' && char_at(text, pos + 1) == ':') {
+    term.function = true;
+    term.function_at = offset(pos + 2);
+    std::optional<std::size_t> after = handle_spec_function(text, pos + 2, matched);
+    if (!after) return false;
+    pos = *after;
+  } else {
+    if (char_at(text, pos) == '.') {
+      term.suffix = true;
+      ++pos;
+    } else if (char_at(text, pos) == ',') {
+      term.spectype = true;
+      ++pos;
+    }
+    std::size_t atom_start = pos;
+    while (pos < text.size() && is_atom_char(text[pos])) ++pos;
+    term.atom_at = offset(atom_start);
+    term.atom_length = static_cast<std::uint32_t>(pos - atom_start);
+    if (char_at(text, pos) == '*') {
+      term.starred = true;
+      ++pos;
+    }
+  }
+  term.op_at = offset(skip_blanks(text, pos));
+  return true;
+}
+
+// The terms a group collects while it is read for the first time; they are
+// forgotten unless the whole group was read.
+class group_reading {
+ public:
+  explicit group_reading(spec_text* text) : text_(text), mark_(text != nullptr ? text->reading_mark() : 0) {}
+  ~group_reading() {
+    if (text_ != nullptr) text_->drop_terms(mark_);
+  }
+  group_reading(const group_reading&) = delete;
+  group_reading& operator=(const group_reading&) = delete;
+
+  void add(const group_term& term) {
+    if (text_ != nullptr) text_->add_read_term(term);
+  }
+  void keep(std::size_t start, std::size_t close) {
+    if (text_ == nullptr) return;
+    text_->keep_group(start, mark_, close);
+    text_ = nullptr;
+  }
+
+ private:
+  spec_text* text_;
+  std::size_t mark_;
+};
 
 }  // namespace
 
@@ -236,6 +325,20 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
   group_depth_guard depth;
   const std::size_t group_start = pos;
 
+  // A group of the text being walked is read once: later visits (the next
+  // input, the next time its spec is named) take its terms as read then,
+  // and only test them.
+  spec_text* stable = nullptr;
+  std::size_t stable_start = 0;
+  const group_shape* known = nullptr;
+  if (interp.walking != nullptr && text.size() <= UINT32_MAX && interp.walking->contains(text)) {
+    stable = interp.walking;
+    stable_start = static_cast<std::size_t>(text.data() - stable->view().data()) + group_start;
+    known = stable->group_at(stable_start);
+    if (known != nullptr && known->close >= text.size() - group_start) known = nullptr;
+  }
+  group_reading reading(known == nullptr ? stable : nullptr);
+
   bool ordered_set = false;
   bool disjunct_set = false;
   bool disj_matched = false;
@@ -245,44 +348,27 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
   bool a_must_be_last = false;
   matched_atom matched;
 
-  for (;;) {
+  for (std::size_t index = 0;; ++index) {
     if (a_must_be_last) invalid_group(text, group_start, pos);
 
-    pos = skip_blanks(text, pos);
-    bool a_is_negated = false;
-    if (char_at(text, pos) == '!') {
-      a_is_negated = true;
-      pos = skip_blanks(text, pos + 1);
-    }
-
-    bool a_is_function = false;
     bool a_matched = false;
-    bool a_is_suffix = false;
-    bool a_is_spectype = false;
-    bool a_is_starred = false;
-    std::string_view atom;
-    if (char_at(text, pos) == '%' && char_at(text, pos + 1) == ':') {
-      std::optional<std::size_t> after = handle_spec_function(text, pos + 2, &a_matched);
-      if (!after) return std::nullopt;
-      pos = *after;
-      a_is_function = true;
-    } else {
-      if (char_at(text, pos) == '.') {
-        a_is_suffix = true;
-        ++pos;
-      } else if (char_at(text, pos) == ',') {
-        a_is_spectype = true;
-        ++pos;
-      }
-      std::size_t atom_start = pos;
-      while (pos < text.size() && is_atom_char(text[pos])) ++pos;
-      atom = text.substr(atom_start, pos - atom_start);
-      if (char_at(text, pos) == '*') {
-        a_is_starred = true;
-        ++pos;
-      }
+    group_term read;
+    const group_term* term = &read;
+    if (known != nullptr) {
+      vorn_assert(index < known->n_terms);
+      term = &stable->term(known->first_term + index);
+      if (term->function && !handle_spec_function(text, group_start + term->function_at, &a_matched))
+        return std::nullopt;
+    } else if (!read_term(text, group_start, pos, read, &a_matched)) {
+      return std::nullopt;
     }
-    pos = skip_blanks(text, pos);
+    const bool a_is_negated = term->negated;
+    const bool a_is_function = term->function;
+    const bool a_is_suffix = term->suffix;
+    const bool a_is_spectype = term->spectype;
+    const bool a_is_starred = term->starred;
+    const std::string_view atom = text.substr(group_start + term->atom_at, term->atom_length);
+    pos = group_start + term->op_at;
 
     char op = char_at(text, pos);
     switch (op) {
@@ -328,10 +414,16 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
         }
 
         if (op == ':') {
-          std::optional<std::size_t> end =
-              process_brace_body(text, pos + 1, matched, disj_starred, disj_matched && !n_way_matched);
-          if (!end) return std::nullopt;
-          pos = *end;
+          if (known == nullptr) {
+            body_extent body = find_body(text, pos + 1);
+            read.body_end = static_cast<std::uint32_t>(body.end - group_start);
+            read.body_length = static_cast<std::uint32_t>(body.length);
+            read.has_subst = body.has_subst;
+          }
+          if (!process_brace_body(text.substr(pos + 1, term->body_length), term->has_subst, matched, disj_starred,
+                                  disj_matched && !n_way_matched))
+            return std::nullopt;
+          pos = group_start + term->body_end;
           if (char_at(text, pos) == ';') {
             n_way_choice = true;
             n_way_matched |= disj_matched;
@@ -346,6 +438,10 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
         invalid_group(text, group_start, pos);
     }
 
-    if (char_at(text, pos++) == '}') return pos;
+    if (known == nullptr) reading.add(read);
+    if (char_at(text, pos++) == '}') {
+      reading.keep(stable_start, pos - 1 - group_start);
+      return pos;
+    }
   }
 }

@@ -10,6 +10,8 @@
 
 #include "driver/spec.h"
 
+class spec_text;
+
 // The one record of interpreter state.
 struct interp_state {
   std::vector<std::string> argbuf;
@@ -26,6 +28,10 @@ struct interp_state {
 
   std::vector<temp_name_entry> temp_names;  // oldest first
   std::string temp_filename;
+
+  // The unchanging text whose expansion is in progress, innermost: group
+  // bodies inside it are views of it, and their ends are known from it.
+  spec_text* walking = nullptr;
 
   int processing_spec_function = 0;
   int named_spec_depth = 0;  // %(name) and letter escapes now being expanded

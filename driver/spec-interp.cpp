@@ -15,6 +15,7 @@
 #include "driver/prefix.h"
 #include "driver/spec-functions.h"
 #include "driver/spec-internal.h"
+#include "driver/spec-texts.h"
 #include "driver/specs.h"
 #include "driver/temp-files.h"
 #include "exec/argv.h"
@@ -111,13 +112,22 @@ bool compile_input_file_p(const infile& input) {
   return (input.lang == nullptr || input.lang[0] != '*') && input.compiler == spec_ctx.input_file_compiler;
 }
 
-int expand_spec_text(const std::string& text, std::string_view name) {
+// Expands the unchanging copy of TEXT: a spec function inside may redefine
+// the spec being expanded, and the walk must go on over the text it began.
+int expand_stable_text(std::string_view text) {
+  spec_text& stable = stable_spec_text(text);
+  spec_text* outer = interp.walking;
+  interp.walking = &stable;
+  int value = do_spec_1(stable.view(), false, nullptr);
+  interp.walking = outer;
+  return value;
+}
+
+int expand_spec_text(std::string_view text, std::string_view name) {
   if (interp.named_spec_depth >= max_named_spec_depth)
     fatal_error("spec %qs nests more than %d levels deep: it expands itself", name, max_named_spec_depth);
   ++interp.named_spec_depth;
-  // A copy: a spec function inside may redefine the spec being expanded.
-  std::string copy = text;
-  int value = do_spec_1(copy, false, nullptr);
+  int value = expand_stable_text(text);
   --interp.named_spec_depth;
   return value;
 }
@@ -749,14 +759,12 @@ int do_spec_1(std::string_view spec, bool literal, const std::string* matched_ta
 }
 
 int do_spec_2(std::string_view spec) {
-  // A copy: the text may be a spec that a spec function redefines meanwhile.
-  std::string text(spec);
   clear_args();
   interp.word.clear();
   interp.arg_going = false;
   clear_marks();
   interp.suffix_subst.reset();
-  int result = do_spec_1(text, false, nullptr);
+  int result = expand_stable_text(spec);
   end_going_arg();
   return result;
 }
@@ -843,4 +851,5 @@ const std::string& temp_filename() { return interp.temp_filename; }
 void reset_spec_state() {
   interp = interp_state{};
   spec_ctx = spec_context{};
+  reset_spec_texts();
 }

@@ -1,0 +1,124 @@
+// A spec is expanded again for every input, and a group body again for
+// every level of groups around it; finding where each body ends by scanning
+// it each time made an input cost as much as the depth of its specs times
+// their length.  The texts are fixed once read, so the ends are found once,
+// in one pass over each text, and kept with an unchanging copy of it.
+#include "driver/spec-texts.h"
+
+#include <algorithm>
+#include <functional>
+
+spec_text_pool spec_texts;
+
+namespace {
+
+// The address memo only saves hashing; callers whose texts live in fresh
+// buffers each time (a spec function's argument text) would otherwise grow
+// it without end.
+constexpr std::size_t max_remembered_addresses = 4096;
+
+}  // namespace
+
+bool spec_text::contains(std::string_view part) const {
+  std::less_equal<const char*> at_or_before;
+  return at_or_before(text_.data(), part.data()) &&
+         at_or_before(part.data() + part.size(), text_.data() + text_.size());
+}
+
+// A body that begins after the ':' at depth D (counting every '{' and '}'
+// before it) ends at the first ';' or '}' at depth D.  Every body still
+// open at that depth ends at the same character, so the open ones form
+// runs of one depth, innermost last, and each character is looked at once.
+void spec_text::find_body_ends() {
+  indexed_ = true;
+  struct open_run {
+    long depth;
+    std::size_t begin;       // its first entry in `open`
+    std::size_t subst_upto;  // entries before this one have seen a %* at their level
+  };
+  std::vector<std::size_t> open;  // indices into colons_
+  std::vector<open_run> runs;
+  long depth = 0;
+  auto end_run_at = [&](std::size_t at) {
+    if (runs.empty() || runs.back().depth != depth) return;
+    const open_run& run = runs.back();
+    for (std::size_t i = run.begin; i < open.size(); ++i) {
+      colon_entry& entry = colons_[open[i]];
+      entry.end = at;
+      entry.has_subst = i < run.subst_upto;
+    }
+    open.resize(run.begin);
+    runs.pop_back();
+  };
+
+  const std::string_view text = text_;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    switch (text[at]) {
+      case '{':
+        ++depth;
+        break;
+      case '}':
+        end_run_at(at);
+        --depth;
+        break;
+      case ';':
+        end_run_at(at);
+        break;
+      case ':':
+        if (runs.empty() || runs.back().depth != depth) runs.push_back({depth, open.size(), open.size()});
+        open.push_back(colons_.size());
+        colons_.push_back({at, std::string_view::npos, false});
+        break;
+      case '%':
+        if (at + 1 < text.size() && text[at + 1] == '*' && !runs.empty() && runs.back().depth == depth)
+          runs.back().subst_upto = open.size();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+std::optional<group_body_end> spec_text::body_end(std::size_t body) {
+  if (body == 0) return std::nullopt;
+  if (!indexed_) find_body_ends();
+  auto it = std::lower_bound(colons_.begin(), colons_.end(), body - 1,
+                             [](const colon_entry& entry, std::size_t colon) { return entry.colon < colon; });
+  if (it == colons_.end() || it->colon != body - 1 || it->end == std::string_view::npos) return std::nullopt;
+  return group_body_end{it->end, it->has_subst};
+}
+
+const group_shape* spec_text::group_at(std::size_t start) const {
+  auto it = groups_.find(start);
+  return it == groups_.end() ? nullptr : &it->second;
+}
+
+void spec_text::keep_group(std::size_t start, std::size_t mark, std::size_t close) {
+  group_shape shape{static_cast<std::uint32_t>(terms_.size()), static_cast<std::uint32_t>(reading_.size() - mark),
+                    static_cast<std::uint32_t>(close)};
+  // The same group read again inside itself (a spec naming itself) is
+  // kept once.
+  if (groups_.emplace(start, shape).second)
+    terms_.insert(terms_.end(), reading_.begin() + static_cast<std::ptrdiff_t>(mark), reading_.end());
+  reading_.resize(mark);
+}
+
+spec_text& stable_spec_text(std::string_view text) {
+  spec_text_pool& pool = spec_texts;
+  auto known = pool.by_address.find(text.data());
+  if (known != pool.by_address.end() && known->second->view() == text) return *known->second;
+
+  spec_text* found;
+  auto same = pool.by_content.find(text);
+  if (same != pool.by_content.end()) {
+    found = same->second;
+  } else {
+    found = &pool.texts.emplace_back(std::string(text));
+    pool.by_content.emplace(found->view(), found);
+  }
+  if (pool.by_address.size() >= max_remembered_addresses) pool.by_address.clear();
+  pool.by_address[text.data()] = found;
+  return *found;
+}
+
+void reset_spec_texts() { spec_texts = spec_text_pool{}; }
