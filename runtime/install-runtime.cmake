@@ -93,13 +93,17 @@ if(NOT EXISTS "${libexecdir}/brek${VORN_RUNTIME_EXE_SUFFIX}")
 endif()
 # brek finds clang as a user's compilation would: VORN_CLANG, else PATH.
 if(DEFINED ENV{VORN_CLANG})
-  set(clang "$ENV{VORN_CLANG}")
+  if(NOT EXISTS "$ENV{VORN_CLANG}")
+    skip_runtime("VORN_CLANG names $ENV{VORN_CLANG}, which does not exist")
+    return()
+  endif()
 else()
   find_program(clang NAMES clang NO_CACHE)
-endif()
-if(NOT clang OR NOT EXISTS "${clang}")
-  skip_runtime("clang not found (Debian package clang, or set VORN_CLANG; scripts/setup installs it)")
-  return()
+  if(NOT clang)
+    skip_runtime("clang not found on PATH (Debian package clang, or set VORN_CLANG; "
+      "scripts/setup installs it)")
+    return()
+  endif()
 endif()
 
 # --- 2. The runtime, once per multilib directory --------------------------
