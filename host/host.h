@@ -93,7 +93,11 @@ using signal_handler = void (*)(int);
 // output or standard error went away).
 std::span<const int> fatal_signal_numbers();
 
-// Sets SIG to be ignored and reports whether it already was.
+// Sets SIG to be ignored and reports whether it already was.  On Windows
+// the interrupt stands for the console's control events (Ctrl-C, Ctrl-Break
+// and the console closing): its handler runs on the thread the system starts
+// for the event, and its default ends the process with the status an
+// interrupted console program ends with (STATUS_CONTROL_C_EXIT).
 bool ignore_signal(int sig);
 void install_signal_handler(int sig, signal_handler handler);
 void restore_default_signal(int sig);
@@ -102,15 +106,11 @@ void raise_signal(int sig);
 // Hold the fatal signals back (nested calls count), so
 // that the handler that deletes the temporary files cannot run between a
 // file's creation and its registration; a signal that arrives meanwhile is
-// handled at the outermost release.  Windows delivers these signals on a
-// thread of their own and cannot hold them: there the calls do nothing.
-#if defined(_WIN32)
-inline void hold_fatal_signals() {}
-inline void release_fatal_signals() {}
-#else
+// handled at the outermost release.  On Windows the event thread waits at
+// the hold instead, and once the handler runs, the driver's thread stops at
+// its next hold and stays there until the handler has ended the process.
 void hold_fatal_signals();
 void release_fatal_signals();
-#endif
 
 // Holds them for the life of one scope.
 class fatal_signals_held {

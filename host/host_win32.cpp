@@ -13,6 +13,8 @@
 #include <vector>
 #include <windows.h>
 
+#include "host/console_win32.h"
+
 namespace host {
 
 namespace {
@@ -142,10 +144,133 @@ constexpr int fatal_signals[] = {SIGINT, SIGTERM};
 
 std::span<const int> fatal_signal_numbers() { return fatal_signals; }
 
-bool ignore_signal(int sig) { return std::signal(sig, SIG_IGN) == SIG_IGN; }
-void install_signal_handler(int sig, signal_handler handler) { std::signal(sig, handler); }
-void restore_default_signal(int sig) { std::signal(sig, SIG_DFL); }
-void raise_signal(int sig) { std::raise(sig); }
+namespace {
+
+// The console's control events are this host's interrupt.  The runtime's
+// own SIGINT covers Ctrl-C alone and ends the process with exit code 3 (as
+// abort does), so the interrupt is handled here instead, by the console
+// routine.  The system runs that routine on a thread it starts for each
+// event, beside the driver's own thread, so the gate (a critical section)
+// is what holding the signals means: the driver's thread takes it around a
+// temporary file's creation and registration and around each child's start
+// and end, and the event thread takes it for as long as the handler runs.
+enum class interrupt_action { system_default, ignored, handled };
+
+struct console_interrupt_state {
+  CRITICAL_SECTION gate;
+  // The driver thread's nested holds; only the thread that owns the gate
+  // changes it.
+  int hold_depth = 0;
+  bool routine_registered = false;
+  interrupt_action action = interrupt_action::system_default;
+  signal_handler handler = nullptr;
+
+  console_interrupt_state() { InitializeCriticalSection(&gate); }
+};
+
+// Made at its first use, which may come from another file's static
+// initialisation (a test's child that starts a child of its own).
+console_interrupt_state& console_state() {
+  static console_interrupt_state state;
+  return state;
+}
+
+// An exit that has begun is the end of the run: an event that comes now
+// waits at the gate until the process is gone, so it cannot delete a kept
+// output while the exit reports success, nor an exit report the end of a
+// child that the handler killed.
+void keep_gate_through_exit() { EnterCriticalSection(&console_state().gate); }
+
+[[noreturn]] void end_as_interrupted() {
+  // Immediate, as the end by a signal is on other hosts: no exit handler
+  // runs, and no stream is flushed.
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+interrupt_action set_interrupt_action(interrupt_action action, signal_handler handler) {
+  console_interrupt_state& console = console_state();
+  EnterCriticalSection(&console.gate);
+  if (!console.routine_registered) {
+    console.routine_registered = true;
+    SetConsoleCtrlHandler(console_control_event, TRUE);
+    std::atexit(keep_gate_through_exit);
+  }
+  const interrupt_action previous = console.action;
+  console.action = action;
+  console.handler = handler;
+  LeaveCriticalSection(&console.gate);
+  return previous;
+}
+
+}  // namespace
+
+BOOL WINAPI console_control_event(DWORD type) {
+  if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && type != CTRL_CLOSE_EVENT) return FALSE;
+  console_interrupt_state& console = console_state();
+  // Waits out a hold of the driver's thread, and a handler already running
+  // for an earlier event (which ends the process before this one gets in).
+  EnterCriticalSection(&console.gate);
+  const interrupt_action action = console.action;
+  if (action == interrupt_action::handled && console.handler != nullptr) console.handler(signal_interrupt);
+  LeaveCriticalSection(&console.gate);
+  // FALSE hands the event on to the system's routine, which ends the
+  // process with STATUS_CONTROL_C_EXIT.  A console started with Ctrl-C
+  // ignored never passes that event to any routine, so it stays ignored
+  // with no help from here.
+  return action == interrupt_action::system_default ? FALSE : TRUE;
+}
+
+bool ignore_signal(int sig) {
+  if (sig == signal_interrupt)
+    return set_interrupt_action(interrupt_action::ignored, nullptr) == interrupt_action::ignored;
+  return std::signal(sig, SIG_IGN) == SIG_IGN;
+}
+
+void install_signal_handler(int sig, signal_handler handler) {
+  if (sig == signal_interrupt) {
+    set_interrupt_action(interrupt_action::handled, handler);
+    return;
+  }
+  std::signal(sig, handler);
+}
+
+void restore_default_signal(int sig) {
+  if (sig == signal_interrupt) {
+    set_interrupt_action(interrupt_action::system_default, nullptr);
+    return;
+  }
+  std::signal(sig, SIG_DFL);
+}
+
+void raise_signal(int sig) {
+  if (sig != signal_interrupt) {
+    std::raise(sig);
+    return;
+  }
+  console_interrupt_state& console = console_state();
+  EnterCriticalSection(&console.gate);
+  const interrupt_action action = console.action;
+  const signal_handler handler = console.handler;
+  LeaveCriticalSection(&console.gate);
+  if (action == interrupt_action::handled && handler != nullptr) handler(sig);
+  else if (action == interrupt_action::system_default) end_as_interrupted();
+}
+
+void hold_fatal_signals() {
+  console_interrupt_state& console = console_state();
+  EnterCriticalSection(&console.gate);
+  ++console.hold_depth;
+}
+
+void release_fatal_signals() {
+  console_interrupt_state& console = console_state();
+  // The event thread may own the gate meanwhile; then this thread holds
+  // nothing to release and its depth, which only the owner changes, says so.
+  if (console.hold_depth == 0) return;
+  --console.hold_depth;
+  LeaveCriticalSection(&console.gate);
+}
 
 // The stack of the main thread is fixed when the program is linked.
 void raise_stack_limit(unsigned long) {}

@@ -59,14 +59,11 @@ const process_backend& process_funcs();
 // From the driver's interrupt and termination handler: ends every child the
 // back end started and has not yet waited for, and reaps it, so no tool
 // writes a file after the driver deleted its temporaries.  Each is sent SIG,
-// given two seconds to end, then killed.  Async-signal-safe.  Children of a
-// Windows console get its interrupt by themselves and there is no
-// termination signal to pass on, so there it does nothing.
-#if defined(_WIN32)
-inline void stop_running_children(int) {}
-#else
+// given two seconds to end, then killed.  Async-signal-safe.  On Windows the
+// children of the console got its event by themselves: they are given the
+// two seconds, then their job object (which holds whatever they started
+// too) is terminated.
 void stop_running_children(int sig);
-#endif
 
 // Whether SIG is the signal of a write into a pipe whose reader had ended
 // (SIGPIPE): in a pipeline, the usual end of a member whose successor

@@ -108,6 +108,8 @@ config.substitutions.extend([
     ("%fakelib", config.vorn_fake_libdir),
     ("%faketooldir", config.vorn_fake_tooldir),
     ("%standin", config.vorn_standin),
+    # Windows only: stops a command by a console event or from outside.
+    ("%interrupter", run_prefix + config.vorn_interrupter),
     ("%version", config.vorn_version),
     ("%exeext", config.vorn_exe_suffix),
     ("%scratch", scratch),

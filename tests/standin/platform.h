@@ -20,6 +20,10 @@ void binary_standard_streams();
 // inherited from the driver, beside its standard streams.
 std::vector<int> open_descriptors();
 
+// Ignores the interrupt and the request to end, as a tool that must not be
+// stopped halfway does.
+void ignore_interrupts();
+
 // Ends the process by signal SIG, as a crashing tool would.
 [[noreturn]] void die_by_signal(int sig);
 

@@ -39,6 +39,11 @@ std::vector<int> open_descriptors() {
   return open;
 }
 
+void ignore_interrupts() {
+  std::signal(SIGINT, SIG_IGN);
+  std::signal(SIGTERM, SIG_IGN);
+}
+
 void die_by_signal(int sig) {
   // An inherited "ignore" disposition or blocked mask would turn the request
   // into a no-op.

@@ -37,6 +37,14 @@ std::vector<int> open_descriptors() {
   return open;
 }
 
+namespace {
+
+BOOL WINAPI ignore_console_event(DWORD type) { return type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT; }
+
+}  // namespace
+
+void ignore_interrupts() { SetConsoleCtrlHandler(ignore_console_event, TRUE); }
+
 void die_by_signal(int sig) {
   // A Windows program has no way to end by a signal: the runtime's default
   // action for the signals it knows is to end the program with exit code 3,

@@ -13,6 +13,9 @@
 //                              ("TOOL: open descriptors: 0 1 2")
 //   VORN_STANDIN_SIGNAL=T:N    end by signal N
 //   VORN_STANDIN_SLEEP=T:S     sleep S seconds (may be fractional) first
+//   VORN_STANDIN_STUBBORN=T:1  ignore the requests to end that a user's
+//                              interrupt sends (SIGINT and SIGTERM; Ctrl-C
+//                              and Ctrl-Break on Windows)
 //   VORN_STANDIN_DUMP=T:argv   list every argument in -fdump-final-insns=
 //                              dumps, so the two compilations of
 //                              -fcompare-debug differ
@@ -298,6 +301,7 @@ int main(int argc, char** argv) {
   if (std::optional<std::string> status = value_for("VORN_STANDIN_QUIT", inv.tool))
     return integer_value(inv, "VORN_STANDIN_QUIT", *status);
 
+  if (value_for("VORN_STANDIN_STUBBORN", inv.tool) == "1") standin_platform::ignore_interrupts();
   if (std::optional<std::string> seconds = value_for("VORN_STANDIN_SLEEP", inv.tool)) {
     double value = 0;
     auto [end, ec] = std::from_chars(seconds->data(), seconds->data() + seconds->size(), value);
