@@ -16,6 +16,7 @@
 #include "driver/input-guard.h"
 #include "driver/prefix.h"
 #include "driver/spec-functions.h"
+#include "driver/spec-trace.h"
 #include "driver/spec.h"
 #include "driver/specs.h"
 #include "driver/temp-files.h"
@@ -146,6 +147,8 @@ void compile_one(std::size_t i) {
   } else {
     const char* spec = compiler->command_spec != nullptr ? compiler->command_spec : "";
     if (intake.compare_debug != 0) clear_debug_check_dumps();
+    spec_trace_frame frame;
+    if (spec_trace_enabled) frame.push(std::string("compile ") + (compiler->match_key != nullptr ? compiler->match_key : ""));
     int value = do_spec(spec);
     intake.infiles[i].is_compiled = true;
     if (value < 0)
@@ -206,6 +209,8 @@ bool link(const char* argv0) {
 
   // A copy: a spec function inside may redefine the link command.
   std::string spec = spec_store.link_command_spec;
+  spec_trace_frame frame;
+  if (spec_trace_enabled) frame.push_spec("link_command");
   if (do_spec(spec) < 0) global_dc->kind_counts[kind_error] = 1;
   return driver.execution_count != executions;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "diagnostics/diagnostic.h"
+#include "driver/spec-trace.h"
 #include "options/options.h"
 #include "options/opts.h"
 #include "support/support.h"
@@ -232,7 +233,10 @@ void lang_specific_driver(std::vector<cl_decoded_option>& decoded, int& added_li
 
   for (std::size_t i = 1; i < decoded.size(); ++i) {
     const std::uint16_t f = flags[i];
-    if ((f & is_dropped) != 0) continue;
+    if ((f & is_dropped) != 0) {
+      if (spec_trace_enabled) spec_trace_dropped(decoded[i]);
+      continue;
+    }
     if (st.single_module != nullptr && (f & is_d_source) != 0) continue;
     if (linking) {
       const std::size_t slot = moved_slot(f);

@@ -9,6 +9,7 @@
 #include "driver/driver.h"
 #include "driver/prefix.h"
 #include "driver/specs.h"
+#include "driver/spec-trace.h"
 #include "host/host.h"
 #include "vorn/config.h"
 
@@ -145,6 +146,7 @@ class directive_reader {
 
     const std::string text = *old_text;
     set_spec(new_name, text, from_user_file_);
+    if (spec_trace_enabled) spec_trace_spec_renamed(old_name, new_name);
     // The old name stays in the store, with nothing to expand.
     spec_entry* old_entry = spec_store.by_name.at(old_name);
     old_entry->text_slot->clear();
@@ -177,6 +179,7 @@ std::size_t read_definition(const std::string& text, std::size_t p, bool from_us
 
   if (name == "*link_command") {
     spec_store.link_command_spec = std::move(body);
+    if (spec_trace_enabled) spec_trace_spec_set("link_command", false);
   } else if (!name.empty() && name[0] == '*') {
     set_spec(std::string_view(name).substr(1), body, from_user_file);
   } else {
@@ -232,6 +235,7 @@ void read_specs(const std::string& file_name, bool main_file, bool from_user_fil
   while (true) {
     p = skip_whitespace(text, p);
     if (p >= n) break;
+    if (spec_trace_enabled) spec_trace_file_position(text, p);
 
     if (text[p] == '%' && !main_file) {
       std::size_t line_end = text.find('\n', p);

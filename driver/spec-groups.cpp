@@ -8,6 +8,7 @@
 #include "driver/intake.h"
 #include "driver/spec-internal.h"
 #include "driver/spec-texts.h"
+#include "driver/spec-trace.h"
 #include "driver/specs.h"
 
 namespace {
@@ -144,6 +145,8 @@ bool process_brace_body(std::string_view string, bool has_subst, matched_atom at
     if (!starts_with_atom(intake.switches[i], prefix) || !check_live_switch(i, static_cast<int>(prefix.size())))
       continue;
     std::string tail = intake.switches[i].text.substr(prefix.size());
+    spec_trace_frame frame;
+    if (spec_trace_enabled) frame.push("-" + intake.switches[i].text, " with ", static_cast<int>(i));
     if (do_spec_1(string, false, &tail) < 0) return false;
     give_switch(i, true);
     interp.suffix_subst.reset();
@@ -291,6 +294,9 @@ bool switch_matches(std::string_view atom, bool starred) {
 void give_switch(std::size_t index, bool omit_first_word) {
   if (intake.switches[index].state & st_suppressed) return;
 
+  spec_trace_frame frame;
+  if (spec_trace_enabled && !omit_first_word)
+    frame.push("-" + intake.switches[index].text, " matched ", static_cast<int>(index));
   if (!omit_first_word) {
     do_spec_1("-", false, nullptr);
     std::string text = intake.switches[index].text;
@@ -347,6 +353,10 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
   bool n_way_matched = false;
   bool a_must_be_last = false;
   matched_atom matched;
+  // For the trace: where the current choice of an N-way group begins, and
+  // why its body is expanded.
+  std::size_t choice_start = group_start;
+  std::string trace_reason;
 
   for (std::size_t index = 0;; ++index) {
     if (a_must_be_last) invalid_group(text, group_start, pos);
@@ -378,7 +388,11 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
         if (disjunct_set || n_way_choice || a_is_negated || a_is_suffix || a_is_spectype || atom.empty())
           invalid_group(text, group_start, pos);
         mark_matching_switches(atom, a_is_starred);
-        if (op == '}') process_marked_switches();
+        if (op == '}') {
+          spec_trace_frame frame;
+          if (spec_trace_enabled) frame.push("%{" + std::string(text.substr(group_start, pos - group_start)) + "}");
+          process_marked_switches();
+        }
         break;
 
       case '|':
@@ -392,6 +406,7 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
             invalid_group(text, group_start, pos);
           a_must_be_last = true;
           disj_matched = !n_way_matched;
+          if (spec_trace_enabled) trace_reason = "because no other choice matched";
           disj_starred = false;
         } else {
           if ((a_is_suffix || a_is_spectype) && a_is_starred) invalid_group(text, group_start, pos);
@@ -407,6 +422,7 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
             else
               a_matched = switch_matches(atom, a_is_starred);
             if (a_matched != a_is_negated) {
+              if (spec_trace_enabled) trace_reason = spec_trace_group_reason(*term, atom);
               disj_matched = true;
               matched = {true, atom};
             }
@@ -420,12 +436,16 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
             read.body_length = static_cast<std::uint32_t>(body.length);
             read.has_subst = body.has_subst;
           }
+          spec_trace_frame frame;
+          if (spec_trace_enabled && disj_matched && !n_way_matched)
+            frame.push("%{" + std::string(text.substr(choice_start, pos - choice_start)) + ":...} " + trace_reason);
           if (!process_brace_body(text.substr(pos + 1, term->body_length), term->has_subst, matched, disj_starred,
                                   disj_matched && !n_way_matched))
             return std::nullopt;
           pos = group_start + term->body_end;
           if (char_at(text, pos) == ';') {
             n_way_choice = true;
+            choice_start = pos + 1;
             n_way_matched |= disj_matched;
             disj_matched = false;
             disj_starred = true;

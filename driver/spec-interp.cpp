@@ -16,6 +16,7 @@
 #include "driver/spec-functions.h"
 #include "driver/spec-internal.h"
 #include "driver/spec-texts.h"
+#include "driver/spec-trace.h"
 #include "driver/specs.h"
 #include "driver/temp-files.h"
 #include "exec/argv.h"
@@ -50,8 +51,12 @@ void clear_marks() {
   interp.this_is_linker_script = false;
 }
 
-void append_text(std::string_view text) { interp.word.append(text); }
+void append_text(std::string_view text) {
+  if (spec_trace_enabled && interp.word.empty()) spec_trace_word_piece();
+  interp.word.append(text);
+}
 void start_word_with(std::string_view text) {
+  if (spec_trace_enabled && interp.word.empty()) spec_trace_word_piece();
   interp.word.append(text);
   interp.arg_going = true;
 }
@@ -93,6 +98,7 @@ int execute_argbuf() {
   settings.temp_base = interp.temp_filename;
   execute_counters counters{driver.execution_count, driver.greatest_status};
   int result = execute(interp.argbuf, settings, counters);
+  if (spec_trace_enabled) spec_trace_command(interp.argbuf);
   driver.execution_count = counters.execution_count;
   driver.greatest_status = counters.greatest_status;
   return result;
@@ -127,6 +133,8 @@ int expand_spec_text(std::string_view text, std::string_view name) {
   if (interp.named_spec_depth >= max_named_spec_depth)
     fatal_error("spec %qs nests more than %d levels deep: it expands itself", name, max_named_spec_depth);
   ++interp.named_spec_depth;
+  spec_trace_frame frame;
+  if (spec_trace_enabled) frame.push_spec(name);
   int value = expand_stable_text(text);
   --interp.named_spec_depth;
   return value;
@@ -324,6 +332,9 @@ void suppress_switches(std::string_view name, bool keep_in_collect) {
   for (switch_record& sw : intake.switches) {
     bool match = wildcard ? std::string_view(sw.text).starts_with(name) : sw.text == name;
     if (!match) continue;
+    if (spec_trace_enabled)
+      spec_trace_suppressed(static_cast<std::size_t>(&sw - intake.switches.data()),
+                            std::string(name) + (wildcard ? "*" : ""));
     sw.state |= bits;
     if (sw.recognised) sw.accepted = true;
   }
@@ -428,9 +439,12 @@ escape_outcome do_escape(std::string_view spec, std::size_t& pos, const std::str
       append_text(multilibs.multilib_os_dir ? std::string_view(*multilibs.multilib_os_dir) : ".");
       break;
 
-    case 'o':
+    case 'o': {
+      spec_trace_frame frame;
+      if (spec_trace_enabled) frame.push("%o");
       output_words();
       break;
+    }
 
     case 'O':
       start_word_with(".o");
@@ -589,6 +603,7 @@ std::optional<std::string> eval_spec_function(std::string_view name, std::string
   bool saved_library = interp.this_is_library_file;
   bool saved_script = interp.this_is_linker_script;
   std::optional<std::string> saved_suffix_subst = std::move(interp.suffix_subst);
+  spec_trace_words_aside trace_aside;
 
   alloc_args();
   interp.word.clear();
@@ -598,6 +613,7 @@ std::optional<std::string> eval_spec_function(std::string_view name, std::string
   std::vector<std::string> words = std::move(interp.argbuf);
   interp.argbuf.clear();
   std::optional<std::string> result = entry->handler(words);
+  if (spec_trace_enabled) spec_trace_function(name, words, result);
 
   interp.argbuf = std::move(saved_argbuf);
   interp.word = std::move(saved_word);
@@ -637,16 +653,21 @@ void set_input(std::string_view filename) {
 // ---- Words ------------------------------------------------------------------------------
 
 void alloc_args() {
+  if (spec_trace_enabled) spec_trace_clear_words();
   interp.argbuf.clear();
   interp.argbuf.reserve(10);
 }
 
-void clear_args() { interp.argbuf.clear(); }
+void clear_args() {
+  if (spec_trace_enabled) spec_trace_clear_words();
+  interp.argbuf.clear();
+}
 
 const std::vector<std::string>& argbuf() { return interp.argbuf; }
 
 void store_arg(const std::string& word, bool delete_always, bool delete_failure) {
   interp.argbuf.push_back(word);
+  if (spec_trace_enabled) spec_trace_store_word();
   if (!delete_always && !delete_failure) return;
   // "-plugin-opt=-fresolution=" + a temporary name: only the name is a file.
   std::string_view file = word;
@@ -707,6 +728,7 @@ int do_spec_1(std::string_view spec, bool literal, const std::string* matched_ta
     }
     char c = spec[pos++];
     if (literal) {
+      if (spec_trace_enabled && interp.word.empty()) spec_trace_word_piece();
       interp.word += c;
       interp.arg_going = true;
       continue;
@@ -751,6 +773,7 @@ int do_spec_1(std::string_view spec, bool literal, const std::string* matched_ta
       }
 
       default:
+        if (spec_trace_enabled && interp.word.empty()) spec_trace_word_piece();
         interp.word += c;
         interp.arg_going = true;
         break;
@@ -831,6 +854,8 @@ std::optional<std::size_t> handle_spec_function(std::string_view text, std::size
   std::string args(text.substr(open + 1, close - open - 1));
 
   std::optional<std::string> result = eval_spec_function(name, args);
+  spec_trace_frame frame;
+  if (spec_trace_enabled) frame.push(spec_trace_take_function());
   if (result && do_spec_1(*result, false, nullptr) < 0) {
     --interp.processing_spec_function;
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include "driver/driver.h"
 #include "driver/spec.h"
 #include "driver/specs.h"
+#include "driver/spec-trace.h"
 #include "vorn/config.h"
 
 namespace {
@@ -133,7 +134,9 @@ void set_spec(std::string_view name, std::string_view text, bool from_user_file)
   // apart before it replaces the old.
   std::string& current = *entry->text_slot;
   std::string next;
-  if (text.size() >= 2 && text[0] == '+' && is_spec_space(text[1])) {
+  const bool appended = text.size() >= 2 && text[0] == '+' && is_spec_space(text[1]);
+  if (spec_trace_enabled) spec_trace_spec_set(name, appended);
+  if (appended) {
     next.reserve(current.size() + text.size() - 1);
     next.append(current).append(text.substr(1));
   } else {

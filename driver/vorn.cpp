@@ -15,6 +15,7 @@
 #include "driver/specs.h"
 #include "driver/temp-files.h"
 #include "driver/validate.h"
+#include "driver/spec-trace.h"
 #include "exec/argv.h"
 #include "host/host.h"
 #include "host/process.h"
@@ -95,6 +96,7 @@ int driver_main(int argc, char** argv) {
   xmalloc_set_program_name(driver.progname.c_str());
   global_dc->progname = driver.progname;
   diagnostic_initialize(global_dc, 0);
+  spec_trace_start();
   set_delete_temp_files_hook(delete_temp_files_at_exit);
 
   // Response files are expanded before anything reads the words; the

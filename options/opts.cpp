@@ -8,6 +8,7 @@
 #include <forward_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "options/params.h"
 
@@ -169,11 +170,18 @@ bool cancel_option(int opt_idx, int next_opt_idx, int orig_next_opt_idx) {
   internal_error("the cancellation cycle of %qs does not come back to it", cl_options[orig_next_opt_idx].option_text);
 }
 
+namespace {
+prune_observer observer_of_pruning = nullptr;
+}  // namespace
+
+void set_prune_observer(prune_observer observer) { observer_of_pruning = observer; }
+
 void prune_options(std::vector<cl_decoded_option>& decoded) {
   // From the end: a record is cancelled when a later record of its cycle
   // was seen.  The kept records are packed towards the end, in order, and
   // the gap in front is closed at once, so the whole pass is linear.
   std::bitset<cl_options_count> later_seen;
+  std::unordered_map<unsigned, cl_decoded_option> later_of_cycle;  // only for an observer
   std::size_t kept_from = decoded.size();
   for (std::size_t i = decoded.size(); i-- > 0;) {
     bool keep = true;
@@ -181,6 +189,12 @@ void prune_options(std::vector<cl_decoded_option>& decoded) {
       const unsigned cycle = cycle_id(decoded[i].option_index);
       keep = !later_seen.test(cycle);
       later_seen.set(cycle);
+      if (observer_of_pruning != nullptr) {
+        if (keep)
+          later_of_cycle.insert_or_assign(cycle, decoded[i]);
+        else
+          observer_of_pruning(decoded[i], later_of_cycle.at(cycle));
+      }
     }
     if (keep) {
       --kept_from;

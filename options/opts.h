@@ -53,6 +53,10 @@ struct cl_option_state {
 
 // Removes the options that a later option cancels.
 void prune_options(std::vector<cl_decoded_option>& decoded);
+// Told of each option pruning removes and the later one that cancelled it
+// (the driver's spec trace); null, the default, for nobody.
+using prune_observer = void (*)(const cl_decoded_option& cancelled, const cl_decoded_option& by);
+void set_prune_observer(prune_observer observer);
 bool cancel_option(int opt_idx, int next_opt_idx, int orig_next_opt_idx);
 
 void read_cmdline_option(vorn_options* opts, vorn_options* opts_set, const cl_decoded_option& decoded,

@@ -5,12 +5,14 @@
 // directory is written.  The first byte picks the input.  Every temporary
 // file the expansion made must be gone once the run's clean-up has run.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/intake.h"
+#include "driver/spec-trace.h"
 #include "driver/spec.h"
 #include "driver/specs.h"
 #include "driver/temp-files.h"
@@ -50,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::uint8_t source[] = "module m;\n";
   for (const char* name : {"x.d", "y.c", "z.S", "w.o"}) write_scratch_file(name, source, sizeof source - 1);
   fresh_run();
+  // Every other input runs with the spec trace on, into a file of the
+  // scratch directory: the trace must survive whatever the spec holds.
+  std::FILE* trace = (size & 1) != 0 ? std::fopen((fuzz_scratch() + "/spec-trace").c_str(), "w") : nullptr;
+  spec_trace_start_to(trace);
   run_guarded([&] {
     start_up(command_line);
     FUZZ_CHECK(n_infiles() > 4);  // the four inputs and the libraries the D driver adds
@@ -61,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     spec_ctx.input_file_compiler = lookup_compiler(input.file_name, input.lang);
     do_spec(spec);
   });
+  run_guarded([] { spec_trace_finish(); });
+  spec_trace_start_to(nullptr);
+  if (trace != nullptr) std::fclose(trace);
   // The clean-up of a run that ends, whichever way it ended.
   run_guarded([] { delete_all_temp_files_quietly(); });
   FUZZ_CHECK(!leftover_temporaries());

@@ -31,6 +31,11 @@ os.makedirs(scratch, exist_ok=True)
 for name in ("TMPDIR", "TMP", "TEMP"):
     config.environment[name] = scratch
 
+# --param spec_trace=1 runs every test with the spec trace on, into a file
+# beside the tests: everything a test checks must come out the same.
+if lit_config.params.get("spec_trace"):
+    config.environment["VORN_SPEC_TRACE"] = os.path.join(config.vorn_obj_root, "spec-trace.log")
+
 config.environment["PATH"] = os.pathsep.join(
     [config.vorn_lit_tools_dir, config.environment.get("PATH", "")])
 
