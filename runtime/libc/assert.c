@@ -19,11 +19,12 @@ void __assert(const char *message, const char *file, int line)
     char digits[12];
     __vorn_report(file != 0 ? file : "?");
     __vorn_report("(");
+    unsigned magnitude = (unsigned)line;
     if (line < 0) {
         __vorn_report("-");
-        line = -line;
+        magnitude = 0u - magnitude;
     }
-    __vorn_report(decimal(digits + sizeof digits, (unsigned)line));
+    __vorn_report(decimal(digits + sizeof digits, magnitude));
     __vorn_report("): assertion failed: ");
     __vorn_report(message != 0 ? message : "");
     __vorn_report("\n");

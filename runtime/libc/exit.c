@@ -4,7 +4,12 @@
 
 void exit(int status)
 {
-    __vorn_run_finalizers();
+    /* A destructor that calls exit ends the program at once. */
+    static int exiting;
+    if (!exiting) {
+        exiting = 1;
+        __vorn_run_finalizers();
+    }
     _exit(status);
 }
 
