@@ -106,7 +106,7 @@ else()
   endif()
 endif()
 
-# --- 2. The runtime, once per multilib directory --------------------------
+# --- 2. and 3.: the runtime and the boards --------------------------------
 file(GLOB crt_sources "${runtime_dir}/crt/*.c")
 file(GLOB libc_sources "${runtime_dir}/libc/*.c")
 file(GLOB libvorn_sources "${runtime_dir}/libvorn/*.c")
@@ -124,7 +124,22 @@ file(STRINGS "${runtime_dir}/multilibs.txt" table REGEX "^[^#]")
 set(work_dir "${VORN_RUNTIME_WORK}")
 file(REMOVE_RECURSE "${work_dir}")
 file(MAKE_DIRECTORY "${work_dir}")
-# Lines of DIRECTORY;@SWITCH@SWITCH...: the directory is all this needs.
+
+# Every compilation is one driver command per directory of objects and
+# routine family; they all run at once (execute_process runs its commands
+# side by side), each in its own scratch directory (cmake -E chdir), where
+# -c leaves one object per source.
+set(compile_commands "")
+set(compile_names "")
+function(add_compilation name dir)
+  file(MAKE_DIRECTORY "${dir}")
+  set(compile_commands ${compile_commands}
+    COMMAND "${CMAKE_COMMAND}" -E chdir "${dir}" "${vornd}" -c ${ARGN} PARENT_SCOPE)
+  set(compile_names ${compile_names} "${name}" PARENT_SCOPE)
+endfunction()
+
+# 2. The runtime, once per multilib directory.  Lines of
+# DIRECTORY;@SWITCH@SWITCH...: the directory is all this needs.
 run_vornd(multilibs -print-multi-lib)
 string(REGEX REPLACE ";[^\n]*" "" multilibs "${multilibs}")
 string(REPLACE "\n" ";" multilibs "${multilibs}")
@@ -141,9 +156,6 @@ foreach(dir IN LISTS multilibs)
     message(FATAL_ERROR "Building the target runtime: runtime/multilibs.txt names no "
       "architecture for the multilib directory \"${dir}\" that vornd -print-multi-lib lists")
   endif()
-  string(REPLACE "/" "_" work_name "multilib-${dir}")
-  set(work_dir "${VORN_RUNTIME_WORK}/${work_name}")
-  file(MAKE_DIRECTORY "${work_dir}")
   run_vornd(selected ${switches} -print-multi-directory)
   if(NOT selected STREQUAL dir)
     message(FATAL_ERROR "Building the target runtime: the switches runtime/multilibs.txt "
@@ -151,14 +163,42 @@ foreach(dir IN LISTS multilibs)
   endif()
   string(REPLACE ";" " " shown "${switches}")
   message(STATUS "Building the runtime for the multilib directory ${dir} (${shown})")
-  run_vornd(ignored -c ${switches} ${common_switches}
-    ${crt_sources} ${libc_sources} ${libvorn_sources})
+  string(REPLACE "/" "_" work_name "multilib-${dir}")
+  foreach(family crt libc libvorn)
+    add_compilation("${family} of the multilib directory ${dir}"
+      "${VORN_RUNTIME_WORK}/${work_name}/${family}"
+      ${switches} ${common_switches} ${${family}_sources})
+  endforeach()
+endforeach()
 
+# 3. The boards' start-up objects.
+file(STRINGS "${boards_dir}/boards.txt" boards REGEX "^[^#]")
+foreach(row IN LISTS boards)
+  string(REGEX REPLACE "[ \t]+" ";" row "${row}")
+  list(POP_FRONT row board source script)
+  message(STATUS "Building the start-up object of the board ${board}")
+  add_compilation("the start-up object of the board ${board}"
+    "${VORN_RUNTIME_WORK}/board-${board}" ${row} ${common_switches} "${boards_dir}/${source}")
+endforeach()
+
+execute_process(${compile_commands}
+  RESULTS_VARIABLE statuses OUTPUT_VARIABLE out ERROR_VARIABLE err)
+foreach(name status IN ZIP_LISTS compile_names statuses)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "Building the target runtime: compiling ${name} failed "
+      "(${status}); the compilers said:\n${out}${err}")
+  endif()
+endforeach()
+
+# Installing what was built.
+foreach(dir IN LISTS multilibs)
+  string(REPLACE "/" "_" work_name "multilib-${dir}")
+  set(work_dir "${VORN_RUNTIME_WORK}/${work_name}")
   set(dest "${libdir}/${dir}")
   file(MAKE_DIRECTORY "${dest}")
   foreach(source IN LISTS crt_sources)
     get_filename_component(name "${source}" NAME_WE)
-    file(COPY_FILE "${work_dir}/${name}.o" "${dest}/${name}.o")
+    file(COPY_FILE "${work_dir}/crt/${name}.o" "${dest}/${name}.o")
   endforeach()
   foreach(library c vorn)
     set(members "")
@@ -168,7 +208,7 @@ foreach(dir IN LISTS multilibs)
     endforeach()
     file(REMOVE "${dest}/lib${library}.a")
     execute_process(COMMAND "${ar}" rcs "${dest}/lib${library}.a" ${members}
-      WORKING_DIRECTORY "${work_dir}" RESULT_VARIABLE status)
+      WORKING_DIRECTORY "${work_dir}/lib${library}" RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
       message(FATAL_ERROR "Building the target runtime: ${ar} failed for lib${library}.a")
     endif()
@@ -182,17 +222,11 @@ foreach(dir IN LISTS multilibs)
   endforeach()
   message(STATUS "Installing: ${dest}/ (start files, libc.a, libvorn.a, empty libraries)")
 endforeach()
-
-# --- 3. The boards ---------------------------------------------------------
-set(work_dir "${VORN_RUNTIME_WORK}/boards")
-file(MAKE_DIRECTORY "${work_dir}")
-file(STRINGS "${boards_dir}/boards.txt" boards REGEX "^[^#]")
 foreach(row IN LISTS boards)
   string(REGEX REPLACE "[ \t]+" ";" row "${row}")
   list(POP_FRONT row board source script)
-  message(STATUS "Building the start-up object of the board ${board}")
-  run_vornd(ignored -c ${row} ${common_switches} -o "${board}.o" "${boards_dir}/${source}")
-  file(COPY_FILE "${work_dir}/${board}.o" "${libdir}/${board}.o")
+  get_filename_component(object "${source}" NAME_WE)
+  file(COPY_FILE "${VORN_RUNTIME_WORK}/board-${board}/${object}.o" "${libdir}/${board}.o")
   file(COPY_FILE "${boards_dir}/${board}.specs" "${libdir}/${board}.specs")
   file(COPY_FILE "${boards_dir}/${script}" "${libdir}/${script}")
   message(STATUS "Installing: ${libdir}/${board}.specs ${board}.o ${script}")
