@@ -5,7 +5,8 @@
 # everything the driver does (intake, spec files, self specs, multilib
 # selection, every command line) but runs no child.  Each is run RUNS
 # times (default 20) after one warm-up run; the median, the fastest and
-# the slowest are printed, then the share of the medians.
+# the slowest are printed, then the share of the medians, then what each
+# child took (user + system CPU time, the mean of RUNS runs under -time).
 #   bench/demo-build.py [TREE [RUNS]]
 # TREE is an installation tree with the runtime (default
 # build/demo-install, which scripts/demo makes).
@@ -50,5 +51,17 @@ try:
               % (name, statistics.median(times) * 1e3, min(times) * 1e3, max(times) * 1e3, runs))
     print("driver's share of the build: %.1f %%"
           % (100 * statistics.median(driver) / statistics.median(build)))
+
+    # -time reports "# NAME USER SYSTEM" for each child, in the order run.
+    steps = {}
+    for i in range(runs):
+        report = subprocess.run([line[0], "-time"] + line[1:], env=env, check=True,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                universal_newlines=True).stderr
+        for index, words in enumerate(l.split() for l in report.splitlines() if l.startswith("# ")):
+            key = (index, words[1])
+            steps[key] = steps.get(key, 0.0) + float(words[2]) + float(words[3])
+    for (index, name), seconds in sorted(steps.items()):
+        print("  child %d %-8s %7.1f ms CPU" % (index + 1, name, seconds / runs * 1e3))
 finally:
     shutil.rmtree(work)
