@@ -1,6 +1,9 @@
 // COLLECT_VORN_OPTIONS is rebuilt before every command, because self specs
 // and %< change the switches between commands.
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "diagnostics/diagnostic.h"
 #include "options/options.h"
@@ -45,7 +48,12 @@ void xputenv(const std::string& assignment) {
   if (global_options.verbose_flag) fnotice(stderr, "%s\n", assignment.c_str());
   std::size_t equals = assignment.find('=');
   if (equals == std::string::npos) return;
-  host::set_env(assignment.substr(0, equals), assignment.substr(equals + 1));
+  std::string name = assignment.substr(0, equals);
+  std::string_view value = std::string_view(assignment).substr(equals + 1);
+  // COLLECT_VORN_OPTIONS is set again before every command and seldom
+  // changes; setting the environment is the dear part.
+  if (std::optional<std::string> current = host::get_env(name.c_str()); current && *current == value) return;
+  host::set_env(name, std::string(value));
 }
 
 std::string collect_vorn_options_value() {

@@ -1,6 +1,10 @@
 // The compilers table: the built-in rows, the working copy that spec files
 // extend, and the lookup of an input's row by language or by suffix.
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "diagnostics/diagnostic.h"
 #include "driver/specs.h"
@@ -43,6 +47,14 @@ bool suffix_matches(std::string_view key, std::string_view name, bool ignore_cas
   return !has_upper(key) && tail_equals_ignoring_case(name, key);
 }
 
+const compiler_entry* find_suffix_row(std::string_view name, bool ignore_case) {
+  for (int i = n_compilers() - 1; i >= 0; --i) {
+    const compiler_entry& row = spec_store.compilers[static_cast<std::size_t>(i)];
+    if (row.match_key != nullptr && suffix_matches(row.match_key, name, ignore_case)) return &row;
+  }
+  return nullptr;
+}
+
 const compiler_entry* find_language_row(std::string_view language) {
   for (int i = n_compilers() - 1; i >= 0; --i) {
     const char* key = spec_store.compilers[static_cast<std::size_t>(i)].match_key;
@@ -52,12 +64,73 @@ const compiler_entry* find_language_row(std::string_view language) {
   return nullptr;
 }
 
-const compiler_entry* find_suffix_row(std::string_view name, bool ignore_case) {
-  for (int i = n_compilers() - 1; i >= 0; --i) {
-    const compiler_entry& row = spec_store.compilers[static_cast<std::size_t>(i)];
-    if (row.match_key != nullptr && suffix_matches(row.match_key, name, ignore_case)) return &row;
+// The rows found so far, for the table as it stands: every input looks its
+// row up twice (the first scan and the compile loop), and a walk over the
+// table for each cost more than the rest of the input's work.  When every
+// suffix key is "." and a text without a dot, the row a name finds depends
+// only on the name's tail from its last dot, and is kept by that tail.
+struct compiler_lookups {
+  const compiler_entry* rows = nullptr;  // the table the answers are for
+  std::size_t n_rows = 0;
+  unsigned generation = 0;
+  bool plain_keys = false;
+  std::unordered_map<std::string, const compiler_entry*> by_suffix;
+  std::unordered_map<std::string, const compiler_entry*> by_language;
+};
+
+// Counts the changes to the table, which the answers must follow.
+unsigned table_generation = 0;
+compiler_lookups lookups;
+
+bool is_plain_suffix_key(std::string_view key) {
+  return key.size() > 1 && key[0] == '.' && key.find('.', 1) == std::string_view::npos;
+}
+
+compiler_lookups& current_lookups() {
+  const std::vector<compiler_entry>& table = spec_store.compilers;
+  if (lookups.rows == table.data() && lookups.n_rows == table.size() && lookups.generation == table_generation)
+    return lookups;
+  lookups = compiler_lookups{};
+  lookups.rows = table.data();
+  lookups.n_rows = table.size();
+  lookups.generation = table_generation;
+  lookups.plain_keys = true;
+  for (int i = 0; i < n_compilers(); ++i) {
+    const char* key = table[static_cast<std::size_t>(i)].match_key;
+    // Language rows, empty keys and standard input's "-" name no suffix.
+    if (key == nullptr || key[0] == '\0' || key[0] == '@' || std::string_view(key) == "-") continue;
+    if (!is_plain_suffix_key(key)) lookups.plain_keys = false;
   }
-  return nullptr;
+  return lookups;
+}
+
+const compiler_entry* suffix_row(std::string_view name) {
+  auto walk = [&] {
+    const compiler_entry* row = find_suffix_row(name, false);
+    return row != nullptr ? row : find_suffix_row(name, true);
+  };
+  compiler_lookups& known = current_lookups();
+  if (!known.plain_keys || name == "-") return walk();
+  // A plain key is the name's tail from its last dot, and it must leave
+  // something in front of it.
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return nullptr;
+  std::string suffix(name.substr(dot));
+  auto it = known.by_suffix.find(suffix);
+  if (it != known.by_suffix.end()) return it->second;
+  const compiler_entry* row = walk();
+  known.by_suffix.emplace(std::move(suffix), row);
+  return row;
+}
+
+const compiler_entry* language_row(std::string_view language) {
+  compiler_lookups& known = current_lookups();
+  std::string key(language);
+  auto it = known.by_language.find(key);
+  if (it != known.by_language.end()) return it->second;
+  const compiler_entry* row = find_language_row(language);
+  known.by_language.emplace(std::move(key), row);
+  return row;
 }
 
 }  // namespace
@@ -72,6 +145,7 @@ static_assert(std::size(default_compilers) == n_default_compilers + 1);
 
 void init_compilers() {
   spec_store.compilers.assign(std::begin(default_compilers), std::end(default_compilers));
+  ++table_generation;
 }
 
 void add_compiler_row(std::string match_key, std::string command_spec) {
@@ -80,6 +154,7 @@ void add_compiler_row(std::string match_key, std::string command_spec) {
   std::string& spec = spec_store.row_texts.emplace_back(std::move(command_spec));
   spec_store.compilers.back() = compiler_entry{key.c_str(), spec.c_str(), nullptr, 0};
   spec_store.compilers.emplace_back();
+  ++table_generation;
 }
 
 const compiler_entry* lookup_compiler(std::string_view name, const char* language) {
@@ -87,14 +162,13 @@ const compiler_entry* lookup_compiler(std::string_view name, const char* languag
 
   const compiler_entry* row = nullptr;
   if (language != nullptr) {
-    row = find_language_row(language);
+    row = language_row(language);
     if (row == nullptr) {
       error("language %s not recognized", language);
       return nullptr;
     }
   } else {
-    row = find_suffix_row(name, false);
-    if (row == nullptr) row = find_suffix_row(name, true);
+    row = suffix_row(name);
     if (row == nullptr) return nullptr;
   }
 
@@ -106,7 +180,7 @@ const compiler_entry* lookup_compiler(std::string_view name, const char* languag
       error("language %s refers to itself through the compilers table", next_language);
       return nullptr;
     }
-    row = find_language_row(next_language);
+    row = language_row(next_language);
     if (row == nullptr) {
       error("language %s not recognized", next_language);
       return nullptr;

@@ -6,6 +6,8 @@
 #include "driver/spec-texts.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
 
 spec_text_pool spec_texts;
@@ -25,12 +27,26 @@ bool spec_text::contains(std::string_view part) const {
          at_or_before(part.data() + part.size(), text_.data() + text_.size());
 }
 
+namespace {
+
+// The characters the one pass over a text stops at; every other character
+// is skipped without a second look.
+constexpr std::array<bool, 256> stops_of_the_pass = [] {
+  std::array<bool, 256> stops{};
+  for (unsigned char c : std::string_view("{};:%")) stops[c] = true;
+  return stops;
+}();
+
+}  // namespace
+
 // A body that begins after the ':' at depth D (counting every '{' and '}'
 // before it) ends at the first ';' or '}' at depth D.  Every body still
 // open at that depth ends at the same character, so the open ones form
 // runs of one depth, innermost last, and each character is looked at once.
-void spec_text::find_body_ends() {
+// The same pass notes where groups can begin: after "%{" and "%W{".
+void spec_text::index_text() {
   indexed_ = true;
+  group_slots_.assign(text_.size() + 1, 0);
   struct open_run {
     long depth;
     std::size_t begin;       // its first entry in `open`
@@ -52,10 +68,17 @@ void spec_text::find_body_ends() {
   };
 
   const std::string_view text = text_;
-  for (std::size_t at = 0; at < text.size(); ++at) {
+  const std::size_t size = text.size();
+  for (std::size_t at = 0; at < size; ++at) {
+    while (!stops_of_the_pass[static_cast<unsigned char>(text[at])])
+      if (++at == size) return;
     switch (text[at]) {
       case '{':
         ++depth;
+        if (at > 0 && (text[at - 1] == '%' || (at > 1 && text[at - 1] == 'W' && text[at - 2] == '%'))) {
+          group_shapes_.emplace_back();
+          group_slots_[at + 1] = static_cast<std::uint32_t>(group_shapes_.size());
+        }
         break;
       case '}':
         end_run_at(at);
@@ -69,11 +92,9 @@ void spec_text::find_body_ends() {
         open.push_back(colons_.size());
         colons_.push_back({at, std::string_view::npos, false});
         break;
-      case '%':
-        if (at + 1 < text.size() && text[at + 1] == '*' && !runs.empty() && runs.back().depth == depth)
+      default:  // '%'
+        if (at + 1 < size && text[at + 1] == '*' && !runs.empty() && runs.back().depth == depth)
           runs.back().subst_upto = open.size();
-        break;
-      default:
         break;
     }
   }
@@ -81,25 +102,35 @@ void spec_text::find_body_ends() {
 
 std::optional<group_body_end> spec_text::body_end(std::size_t body) {
   if (body == 0) return std::nullopt;
-  if (!indexed_) find_body_ends();
+  if (!indexed_) index_text();
   auto it = std::lower_bound(colons_.begin(), colons_.end(), body - 1,
                              [](const colon_entry& entry, std::size_t colon) { return entry.colon < colon; });
   if (it == colons_.end() || it->colon != body - 1 || it->end == std::string_view::npos) return std::nullopt;
   return group_body_end{it->end, it->has_subst};
 }
 
-const group_shape* spec_text::group_at(std::size_t start) const {
-  auto it = groups_.find(start);
-  return it == groups_.end() ? nullptr : &it->second;
+std::size_t spec_text::group_slot(std::size_t start) {
+  if (!indexed_) index_text();
+  if (start >= group_slots_.size() || group_slots_[start] == 0) return npos;
+  return group_slots_[start] - 1;
+}
+
+const group_shape* spec_text::group_at(std::size_t start) {
+  std::size_t slot = group_slot(start);
+  if (slot == npos || group_shapes_[slot].n_terms == 0) return nullptr;
+  return &group_shapes_[slot];
 }
 
 void spec_text::keep_group(std::size_t start, std::size_t mark, std::size_t close) {
-  group_shape shape{static_cast<std::uint32_t>(terms_.size()), static_cast<std::uint32_t>(reading_.size() - mark),
-                    static_cast<std::uint32_t>(close)};
+  std::size_t slot = group_slot(start);
   // The same group read again inside itself (a spec naming itself) is
   // kept once.
-  if (groups_.emplace(start, shape).second)
+  if (slot != npos && group_shapes_[slot].n_terms == 0 && reading_.size() > mark) {
+    group_shapes_[slot] = group_shape{static_cast<std::uint32_t>(terms_.size()),
+                                      static_cast<std::uint32_t>(reading_.size() - mark),
+                                      static_cast<std::uint32_t>(close)};
     terms_.insert(terms_.end(), reading_.begin() + static_cast<std::ptrdiff_t>(mark), reading_.end());
+  }
   reading_.resize(mark);
 }
 

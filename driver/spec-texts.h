@@ -36,7 +36,8 @@ struct group_term {
   bool has_subst = false;  // a %* at the body's own level
 };
 
-// Where a group read before keeps its terms, up to the one its '}' ends.
+// Where a group read before keeps its terms, up to the one its '}' ends; a
+// group is never without terms once read.
 struct group_shape {
   std::uint32_t first_term = 0;
   std::uint32_t n_terms = 0;
@@ -59,7 +60,7 @@ class spec_text {
   std::optional<group_body_end> body_end(std::size_t body);
 
   // The shape of the group that begins at START, when it was read before.
-  const group_shape* group_at(std::size_t start) const;
+  const group_shape* group_at(std::size_t start);
   const group_term& term(std::size_t index) const { return terms_[index]; }
 
   // A group being read for the first time collects its terms here; groups
@@ -76,13 +77,19 @@ class spec_text {
     std::size_t end;  // npos: the text ends first
     bool has_subst;
   };
-  void find_body_ends();
+  static constexpr std::size_t npos = std::string_view::npos;
+  void index_text();
+  // Where the group that begins at START is noted, or npos.
+  std::size_t group_slot(std::size_t start);
 
   std::string text_;
   bool indexed_ = false;
-  std::vector<colon_entry> colons_;  // in text order
-  std::unordered_map<std::size_t, group_shape> groups_;
-  std::vector<group_term> terms_;  // of the groups read, each group's together
+  std::vector<colon_entry> colons_;           // in text order
+  // For each place just after a "%{" or "%W{": 1 + its entry in
+  // group_shapes_, which has no terms until the group is read; 0 elsewhere.
+  std::vector<std::uint32_t> group_slots_;
+  std::vector<group_shape> group_shapes_;
+  std::vector<group_term> terms_;            // of the groups read, each group's together
   std::vector<group_term> reading_;
 };
 

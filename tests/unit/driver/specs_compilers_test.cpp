@@ -1,7 +1,9 @@
 // The compilers table: its rows and invariants, and the lookup by suffix, by
 // language, through "@" rows and with spec-file rows on top.
+#include <cctype>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "specs_test_util.h"
 
@@ -267,6 +269,77 @@ TEST_F(SpecsTest, SpecFileRowsWinOverBuiltinRows) {
   ASSERT_NE(row, nullptr);
   EXPECT_STREQ(row->command_spec, "my-c %i");
   EXPECT_STREQ(lookup_compiler("x.c", nullptr)->command_spec, "my-c %i");
+}
+
+// The row a walk from the table's end finds, as the lookup is defined: a
+// case-sensitive pass over every row, then one ignoring case.
+const compiler_entry* walked_suffix_row(std::string_view name) {
+  for (bool ignore_case : {false, true}) {
+    for (int i = n_compilers() - 1; i >= 0; --i) {
+      const compiler_entry& row = spec_store.compilers[static_cast<std::size_t>(i)];
+      if (row.match_key == nullptr) continue;
+      std::string_view key = row.match_key;
+      if (key.empty() || key[0] == '@') continue;
+      if (key == "-") {
+        if (name == "-") return &row;
+        continue;
+      }
+      if (key.size() >= name.size()) continue;
+      std::string_view tail = name.substr(name.size() - key.size());
+      bool same = tail == key;
+      if (ignore_case) {
+        same = true;
+        for (std::size_t k = 0; k < key.size(); ++k)
+          if ((key[k] >= 'A' && key[k] <= 'Z') || std::tolower(static_cast<unsigned char>(tail[k])) != key[k])
+            same = false;
+      }
+      if (same) return &row;
+    }
+  }
+  return nullptr;
+}
+
+// Every input looks its row up twice, so the lookup goes through an index
+// of the table; it must find what the walk finds, for the table as it is
+// at each moment.
+TEST_F(SpecsTest, LookupFindsWhatAWalkOfTheTableFinds) {
+  std::vector<std::string> names = {"-", "", "x", ".d", "..d", "a.", "a.b.c", "dir.d/x", "dir.c/x.d", "x.tar.gz"};
+  init_compilers();
+  for (int i = 0; i < n_compilers(); ++i) {
+    std::string key = spec_store.compilers[static_cast<std::size_t>(i)].match_key;
+    if (key.empty() || key[0] == '@') continue;
+    for (std::string name : {"x" + key, "dir/x" + key, key}) {
+      names.push_back(name);
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      names.push_back(name);
+      names.push_back(name.substr(0, name.size() - 1) + static_cast<char>(std::tolower(name.back())));
+    }
+  }
+  names.insert(names.end(), {"x.zed", "x.ZED", "x.Zed", "x.gz", "x.tar.GZ", "x.sx", "x.SX"});
+  auto check = [&](const char* table) {
+    for (const std::string& name : names) {
+      const compiler_entry* expected = walked_suffix_row(name);
+      const compiler_entry* found = lookup_compiler(name, nullptr);
+      // The lookup follows "@" rows; the walk stops at the suffix row.
+      if (expected != nullptr && expected->command_spec != nullptr && expected->command_spec[0] == '@') {
+        ASSERT_NE(found, nullptr) << table << ": " << name;
+        EXPECT_EQ(found, lookup_compiler("", expected->command_spec + 1)) << table << ": " << name;
+      } else {
+        EXPECT_EQ(found, expected) << table << ": " << name;
+      }
+    }
+  };
+  check("built-in");
+  add_compiler_row(".ZED", "zed-upper %i");
+  add_compiler_row(".zed", "zed %i");
+  add_compiler_row(".d", "@c");
+  check("with rows of spec files");
+  // A suffix with a dot of its own matches more than the last dot's tail.
+  add_compiler_row(".tar.gz", "untar %i");
+  check("with a suffix of two dots");
+  reset_spec_store();
+  init_compilers();
+  check("built-in again");
 }
 
 TEST_F(SpecsTest, AtRowsLeadingNowhereOrInACircle) {
