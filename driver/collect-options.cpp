@@ -45,7 +45,10 @@ std::string escape_blanks_and_tabs(const std::string& path) {
 }  // namespace
 
 void xputenv(const std::string& assignment) {
-  if (global_options.verbose_flag) fnotice(stderr, "%s\n", assignment.c_str());
+  if (global_options.verbose_flag) {
+    std::fputs(assignment.c_str(), stderr);
+    std::fputc('\n', stderr);
+  }
   std::size_t equals = assignment.find('=');
   if (equals == std::string::npos) return;
   std::string name = assignment.substr(0, equals);

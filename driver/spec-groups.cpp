@@ -327,6 +327,84 @@ void give_switch(std::size_t index, bool omit_first_word) {
   intake.switches[index].accepted = true;
 }
 
+namespace {
+
+// A group as read before: its terms are only tested.  Every test of the
+// text itself was passed when the group was first read; the one that
+// depends on the switches (a disjunction that matched before its
+// "otherwise") is made again.
+std::optional<std::size_t> replay_group(std::string_view text, std::size_t group_start, const group_shape& shape,
+                                        const spec_text& stable) {
+  bool disj_matched = false;
+  bool disj_starred = true;
+  bool n_way_matched = false;
+  matched_atom matched;
+  std::size_t choice_start = group_start;
+  std::string trace_reason;
+  const char* const group = text.data() + group_start;
+
+  for (std::uint32_t index = 0; index < shape.n_terms; ++index) {
+    const group_term& term = stable.term(shape.first_term + index);
+    bool a_matched = false;
+    if (term.function && !handle_spec_function(text, group_start + term.function_at, &a_matched))
+      return std::nullopt;
+    const std::string_view atom(group + term.atom_at, term.atom_length);
+    std::size_t pos = group_start + term.op_at;
+
+    if (term.op == '&' || term.op == '}') {
+      mark_matching_switches(atom, term.starred);
+      if (term.op == '&') continue;
+      spec_trace_frame frame;
+      if (spec_trace_enabled) frame.push("%{" + std::string(text.substr(group_start, pos - group_start)) + "}");
+      process_marked_switches();
+      return pos + 1;
+    }
+
+    if (term.otherwise) {
+      if (disj_matched) invalid_group(text, group_start, pos);
+      disj_matched = !n_way_matched;
+      if (spec_trace_enabled) trace_reason = "because no other choice matched";
+      disj_starred = false;
+    } else {
+      if (!term.starred) disj_starred = false;
+      if (!disj_matched && !n_way_matched) {
+        if (term.function)
+          ;  // a_matched holds the function's answer
+        else if (term.suffix)
+          a_matched = input_suffix_matches(atom);
+        else if (term.spectype)
+          a_matched = input_spec_matches(atom);
+        else
+          a_matched = switch_matches(atom, term.starred);
+        if (a_matched != term.negated) {
+          if (spec_trace_enabled) trace_reason = spec_trace_group_reason(term, atom);
+          disj_matched = true;
+          matched = {true, atom};
+        }
+      }
+    }
+    if (term.op == '|') continue;
+
+    spec_trace_frame frame;
+    if (spec_trace_enabled && disj_matched && !n_way_matched)
+      frame.push("%{" + std::string(text.substr(choice_start, pos - choice_start)) + ":...} " + trace_reason);
+    if (!process_brace_body(std::string_view(text.data() + pos + 1, term.body_length), term.has_subst, matched,
+                            disj_starred, disj_matched && !n_way_matched))
+      return std::nullopt;
+    pos = group_start + term.body_end;
+    if (text[pos] == '}') return pos + 1;
+    choice_start = pos + 1;
+    n_way_matched |= disj_matched;
+    disj_matched = false;
+    disj_starred = true;
+    matched = {};
+  }
+  vorn_assert(false && "a group read before ends with its '}'");
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos) {
   group_depth_guard depth;
   const std::size_t group_start = pos;
@@ -336,14 +414,14 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
   // and only test them.
   spec_text* stable = nullptr;
   std::size_t stable_start = 0;
-  const group_shape* known = nullptr;
   if (interp.walking != nullptr && text.size() <= UINT32_MAX && interp.walking->contains(text)) {
     stable = interp.walking;
     stable_start = static_cast<std::size_t>(text.data() - stable->view().data()) + group_start;
-    known = stable->group_at(stable_start);
-    if (known != nullptr && known->close >= text.size() - group_start) known = nullptr;
+    const group_shape* known = stable->group_at(stable_start);
+    if (known != nullptr && known->close < text.size() - group_start)
+      return replay_group(text, group_start, *known, *stable);
   }
-  group_reading reading(known == nullptr ? stable : nullptr);
+  group_reading reading(stable);
 
   bool ordered_set = false;
   bool disjunct_set = false;
@@ -358,29 +436,22 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
   std::size_t choice_start = group_start;
   std::string trace_reason;
 
-  for (std::size_t index = 0;; ++index) {
+  for (;;) {
     if (a_must_be_last) invalid_group(text, group_start, pos);
 
     bool a_matched = false;
-    group_term read;
-    const group_term* term = &read;
-    if (known != nullptr) {
-      vorn_assert(index < known->n_terms);
-      term = &stable->term(known->first_term + index);
-      if (term->function && !handle_spec_function(text, group_start + term->function_at, &a_matched))
-        return std::nullopt;
-    } else if (!read_term(text, group_start, pos, read, &a_matched)) {
-      return std::nullopt;
-    }
-    const bool a_is_negated = term->negated;
-    const bool a_is_function = term->function;
-    const bool a_is_suffix = term->suffix;
-    const bool a_is_spectype = term->spectype;
-    const bool a_is_starred = term->starred;
-    const std::string_view atom = text.substr(group_start + term->atom_at, term->atom_length);
-    pos = group_start + term->op_at;
+    group_term term;
+    if (!read_term(text, group_start, pos, term, &a_matched)) return std::nullopt;
+    const bool a_is_negated = term.negated;
+    const bool a_is_function = term.function;
+    const bool a_is_suffix = term.suffix;
+    const bool a_is_spectype = term.spectype;
+    const bool a_is_starred = term.starred;
+    const std::string_view atom = text.substr(group_start + term.atom_at, term.atom_length);
+    pos = group_start + term.op_at;
 
     char op = char_at(text, pos);
+    term.op = op;
     switch (op) {
       case '&':
       case '}':
@@ -404,6 +475,7 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
           if (!n_way_choice || disj_matched || op == '|' || a_is_negated || a_is_suffix || a_is_spectype ||
               a_is_starred)
             invalid_group(text, group_start, pos);
+          term.otherwise = true;
           a_must_be_last = true;
           disj_matched = !n_way_matched;
           if (spec_trace_enabled) trace_reason = "because no other choice matched";
@@ -422,7 +494,7 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
             else
               a_matched = switch_matches(atom, a_is_starred);
             if (a_matched != a_is_negated) {
-              if (spec_trace_enabled) trace_reason = spec_trace_group_reason(*term, atom);
+              if (spec_trace_enabled) trace_reason = spec_trace_group_reason(term, atom);
               disj_matched = true;
               matched = {true, atom};
             }
@@ -430,19 +502,17 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
         }
 
         if (op == ':') {
-          if (known == nullptr) {
-            body_extent body = find_body(text, pos + 1);
-            read.body_end = static_cast<std::uint32_t>(body.end - group_start);
-            read.body_length = static_cast<std::uint32_t>(body.length);
-            read.has_subst = body.has_subst;
-          }
+          body_extent body = find_body(text, pos + 1);
+          term.body_end = static_cast<std::uint32_t>(body.end - group_start);
+          term.body_length = static_cast<std::uint32_t>(body.length);
+          term.has_subst = body.has_subst;
           spec_trace_frame frame;
           if (spec_trace_enabled && disj_matched && !n_way_matched)
             frame.push("%{" + std::string(text.substr(choice_start, pos - choice_start)) + ":...} " + trace_reason);
-          if (!process_brace_body(text.substr(pos + 1, term->body_length), term->has_subst, matched, disj_starred,
+          if (!process_brace_body(text.substr(pos + 1, term.body_length), term.has_subst, matched, disj_starred,
                                   disj_matched && !n_way_matched))
             return std::nullopt;
-          pos = group_start + term->body_end;
+          pos = body.end;
           if (char_at(text, pos) == ';') {
             n_way_choice = true;
             choice_start = pos + 1;
@@ -458,7 +528,7 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
         invalid_group(text, group_start, pos);
     }
 
-    if (known == nullptr) reading.add(read);
+    reading.add(term);
     if (char_at(text, pos++) == '}') {
       reading.keep(stable_start, pos - 1 - group_start);
       return pos;

@@ -3,6 +3,7 @@
 // boundary stores the word in `argbuf`.  Nested expansions (named specs,
 // group bodies, spec-function results) share the word in progress, so one
 // word can be built from pieces of several texts.
+#include <array>
 #include <cstdio>
 
 #include "diagnostics/diagnostic.h"
@@ -40,6 +41,15 @@ struct default_option {
   const char* value;
 };
 constexpr default_option configure_default_options[] = {{nullptr, nullptr}};
+
+// The characters the main loop acts on; the rest are text.
+constexpr std::array<bool, 256> active_chars = [] {
+  std::array<bool, 256> active{};
+  for (unsigned char c : std::string_view("\n| \t\\%")) active[c] = true;
+  return active;
+}();
+
+bool is_active_char(char c) { return active_chars[static_cast<unsigned char>(c)]; }
 
 bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 bool is_suffix_char(char c) { return c == '.' || is_ascii_alnum(c); }
@@ -665,12 +675,14 @@ void clear_args() {
 
 const std::vector<std::string>& argbuf() { return interp.argbuf; }
 
-void store_arg(const std::string& word, bool delete_always, bool delete_failure) {
-  interp.argbuf.push_back(word);
+namespace {
+
+void store_word(std::string word, bool delete_always, bool delete_failure) {
+  interp.argbuf.push_back(std::move(word));
   if (spec_trace_enabled) spec_trace_store_word();
   if (!delete_always && !delete_failure) return;
   // "-plugin-opt=-fresolution=" + a temporary name: only the name is a file.
-  std::string_view file = word;
+  std::string_view file = interp.argbuf.back();
   if (!file.empty() && file[0] == '-') {
     std::size_t equals = file.rfind('=');
     if (equals != std::string_view::npos) file.remove_prefix(equals + 1);
@@ -678,9 +690,16 @@ void store_arg(const std::string& word, bool delete_always, bool delete_failure)
   record_temp_file(std::string(file), delete_always, delete_failure);
 }
 
+}  // namespace
+
+void store_arg(const std::string& word, bool delete_always, bool delete_failure) {
+  store_word(word, delete_always, delete_failure);
+}
+
 void end_going_arg() {
   if (!interp.arg_going) return;
-  std::string string = std::move(interp.word);
+  // A copy, so that the buffer stays for the words to come.
+  std::string string = interp.word;
   interp.word.clear();
   if (interp.this_is_library_file) string = find_file(string);
   if (interp.this_is_linker_script) {
@@ -693,8 +712,8 @@ void end_going_arg() {
     store_arg("--script", false, false);
     string = std::move(*full);
   }
-  store_arg(string, interp.delete_this_arg != 0, interp.this_is_output_file);
   if (interp.this_is_output_file) outfile_slot(spec_ctx.input_file_number) = string;
+  store_word(std::move(string), interp.delete_this_arg != 0, interp.this_is_output_file);
   interp.arg_going = false;
 }
 
@@ -726,13 +745,14 @@ int do_spec_1(std::string_view spec, bool literal, const std::string* matched_ta
       if (interp.processing_spec_function != 0) end_going_arg();
       return 0;
     }
-    char c = spec[pos++];
     if (literal) {
       if (spec_trace_enabled && interp.word.empty()) spec_trace_word_piece();
-      interp.word += c;
+      interp.word.append(spec.substr(pos));
       interp.arg_going = true;
+      pos = spec.size();
       continue;
     }
+    char c = spec[pos++];
     switch (c) {
       case '\n': {
         end_going_arg();
@@ -772,11 +792,16 @@ int do_spec_1(std::string_view spec, bool literal, const std::string* matched_ta
         break;
       }
 
-      default:
+      default: {
+        // The characters up to the next one that means something go in at once.
+        std::size_t end = pos;
+        while (end < spec.size() && !is_active_char(spec[end])) ++end;
         if (spec_trace_enabled && interp.word.empty()) spec_trace_word_piece();
-        interp.word += c;
+        interp.word.append(spec.substr(pos - 1, end - pos + 1));
         interp.arg_going = true;
+        pos = end;
         break;
+      }
     }
   }
 }

@@ -28,11 +28,13 @@ struct group_term {
   // After ':', the body from op_at + 1:
   std::uint32_t body_end = 0;     // the ';' or '}' that ends it
   std::uint32_t body_length = 0;  // without its trailing blanks
+  char op = '\0';  // the operator itself
   bool negated = false;
   bool function = false;
   bool suffix = false;
   bool spectype = false;
   bool starred = false;
+  bool otherwise = false;  // the empty atom that ends an N-way choice
   bool has_subst = false;  // a %* at the body's own level
 };
 

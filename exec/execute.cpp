@@ -5,6 +5,7 @@
 #include "exec/execute.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
 
@@ -14,9 +15,36 @@
 
 namespace {
 
-bool is_bare_listing_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '/' ||
-         c == '-' || c == '.';
+constexpr std::array<bool, 256> bare_listing_chars = [] {
+  std::array<bool, 256> bare{};
+  for (unsigned char c = 'a'; c <= 'z'; ++c) bare[c] = true;
+  for (unsigned char c = 'A'; c <= 'Z'; ++c) bare[c] = true;
+  for (unsigned char c = '0'; c <= '9'; ++c) bare[c] = true;
+  for (unsigned char c : std::string_view("_/-.")) bare[c] = true;
+  return bare;
+}();
+
+bool is_bare_listing_char(char c) { return bare_listing_chars[static_cast<unsigned char>(c)]; }
+
+// Appends ARG as quote_listing_argument shows it: every word of every
+// listed command goes through here, so nothing is built apart.
+void append_listing_argument(std::string& out, std::string_view arg) {
+  bool bare = !arg.empty();
+  for (char c : arg)
+    if (!is_bare_listing_char(c)) {
+      bare = false;
+      break;
+    }
+  if (bare) {
+    out += arg;
+    return;
+  }
+  out += '"';
+  for (char c : arg) {
+    if (c == '"' || c == '\\' || c == '$') out += '\\';
+    out += c;
+  }
+  out += '"';
 }
 
 bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -148,19 +176,20 @@ std::vector<command_entry> split_commands(const std::vector<std::string>& argbuf
     return word;
   };
 
-  std::vector<std::string> words;
+  // Without a wrapper the caller's words are read where they are: each is
+  // copied once, into its command.
+  std::vector<std::string> wrapped;
   if (settings.wrapper) {
     std::vector<std::string> resolved = argbuf;
     if (!resolved.empty()) resolved.front() = found_or_word(resolved.front());
-    words = insert_wrapper(*settings.wrapper, resolved);
-  } else {
-    words = argbuf;
+    wrapped = insert_wrapper(*settings.wrapper, resolved);
   }
+  const std::vector<std::string>& words = settings.wrapper ? wrapped : argbuf;
 
   // A "|" with no words before it starts no program: there is nothing to run.
   std::vector<command_entry> commands;
   bool start = true;
-  for (std::string& word : words) {
+  for (const std::string& word : words) {
     if (word == "|") {
       start = true;
       continue;
@@ -176,35 +205,30 @@ std::vector<command_entry> split_commands(const std::vector<std::string>& argbuf
       start = false;
       continue;
     }
-    commands.back().arguments.push_back(std::move(word));
+    commands.back().arguments.push_back(word);
   }
   return commands;
 }
 
 std::string quote_listing_argument(std::string_view arg) {
-  bool bare = !arg.empty();
-  for (char c : arg)
-    if (!is_bare_listing_char(c)) bare = false;
-  if (bare) return std::string(arg);
   std::string quoted;
   quoted.reserve(arg.size() + 2);
-  quoted += '"';
-  for (char c : arg) {
-    if (c == '"' || c == '\\' || c == '$') quoted += '\\';
-    quoted += c;
-  }
-  quoted += '"';
+  append_listing_argument(quoted, arg);
   return quoted;
 }
 
 std::string format_command_listing(const std::vector<command_entry>& commands, bool quote, bool help_line) {
+  std::size_t size = 1;
+  for (const command_entry& command : commands)
+    for (const std::string& arg : command.arguments) size += arg.size() + 4;
   std::string text;
+  text.reserve(size);
   if (help_line) text += '\n';
   for (std::size_t i = 0; i < commands.size(); ++i) {
     for (const std::string& arg : commands[i].arguments) {
       text += ' ';
       if (quote)
-        text += quote_listing_argument(arg);
+        append_listing_argument(text, arg);
       else if (arg.empty())
         text += "\"\"";
       else
