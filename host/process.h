@@ -75,8 +75,8 @@ bool ended_by_broken_pipe(int sig);
 #endif
 
 // The file that starting PROGRAM with exec_search_path would run: PROGRAM
-// itself when it names a directory, else the first match along PATH by the
-// host's rules; nullopt when there is none.
+// itself when it has a directory part, else the first match along PATH by
+// the host's rules; nullopt when there is none.
 std::optional<std::string> find_program_on_path(const std::string& program);
 
 // The text for signal number SIG in a report about a child that it ended:
