@@ -60,13 +60,18 @@ bool input_spec_matches(std::string_view atom) {
   return std::string_view(compiler->match_key + 1) == atom;
 }
 
-void mark_matching_switches(std::string_view atom, bool starred) {
+// Whether any switch was marked.
+bool mark_matching_switches(std::string_view atom, bool starred) {
+  bool any = false;
   for (std::size_t i = 0; i < intake.switches.size(); ++i) {
     switch_record& sw = intake.switches[i];
     if (starts_with_atom(sw, atom) && (starred || sw.text.size() == atom.size()) &&
-        check_live_switch(i, starred ? static_cast<int>(atom.size()) : -1))
+        check_live_switch(i, starred ? static_cast<int>(atom.size()) : -1)) {
       intake.switches[i].marked = true;
+      any = true;
+    }
   }
+  return any;
 }
 
 void process_marked_switches() {
@@ -237,6 +242,7 @@ bool check_live_switch(std::size_t index, int prefix_length) {
       if (later([](std::string_view other) { return !other.empty() && other[0] == 'O'; })) {
         sw.accepted = true;
         sw.state = st_rejected;
+        note_switch_change();
         return false;
       }
       break;
@@ -260,6 +266,7 @@ bool check_live_switch(std::size_t index, int prefix_length) {
       if (overridden) {
         if (sw.recognised) sw.accepted = true;
         sw.state = st_rejected;
+        note_switch_change();
         return false;
       }
       break;
@@ -269,7 +276,17 @@ bool check_live_switch(std::size_t index, int prefix_length) {
       break;
   }
   sw.state |= st_live;
+  note_switch_change();
   return true;
+}
+
+std::uint64_t switch_generation() {
+  if (interp.seen_switches != intake.switches.data() || interp.seen_n_switches != intake.switches.size()) {
+    interp.seen_switches = intake.switches.data();
+    interp.seen_n_switches = intake.switches.size();
+    note_switch_change();
+  }
+  return interp.switch_generation;
 }
 
 bool switch_matches(std::string_view atom, bool starred) {
@@ -332,9 +349,13 @@ namespace {
 // A group as read before: its terms are only tested.  Every test of the
 // text itself was passed when the group was first read; the one that
 // depends on the switches (a disjunction that matched before its
-// "otherwise") is made again.
-std::optional<std::size_t> replay_group(std::string_view text, std::size_t group_start, const group_shape& shape,
+// "otherwise") is made again.  A group that tests only switches and found
+// nothing to give or expand finds nothing again until a switch changes.
+std::optional<std::size_t> replay_group(std::string_view text, std::size_t group_start, group_shape& shape,
                                         const spec_text& stable) {
+  const bool may_stay_quiet = shape.switches_only && !spec_trace_enabled;
+  if (may_stay_quiet && shape.quiet_generation == switch_generation()) return group_start + shape.close + 1;
+  bool gave = false;
   bool disj_matched = false;
   bool disj_starred = true;
   bool n_way_matched = false;
@@ -352,11 +373,12 @@ std::optional<std::size_t> replay_group(std::string_view text, std::size_t group
     std::size_t pos = group_start + term.op_at;
 
     if (term.op == '&' || term.op == '}') {
-      mark_matching_switches(atom, term.starred);
+      gave |= mark_matching_switches(atom, term.starred);
       if (term.op == '&') continue;
       spec_trace_frame frame;
       if (spec_trace_enabled) frame.push("%{" + std::string(text.substr(group_start, pos - group_start)) + "}");
       process_marked_switches();
+      if (may_stay_quiet && !gave) shape.quiet_generation = switch_generation();
       return pos + 1;
     }
 
@@ -388,11 +410,15 @@ std::optional<std::size_t> replay_group(std::string_view text, std::size_t group
     spec_trace_frame frame;
     if (spec_trace_enabled && disj_matched && !n_way_matched)
       frame.push("%{" + std::string(text.substr(choice_start, pos - choice_start)) + ":...} " + trace_reason);
+    gave |= disj_matched && !n_way_matched;
     if (!process_brace_body(std::string_view(text.data() + pos + 1, term.body_length), term.has_subst, matched,
                             disj_starred, disj_matched && !n_way_matched))
       return std::nullopt;
     pos = group_start + term.body_end;
-    if (text[pos] == '}') return pos + 1;
+    if (text[pos] == '}') {
+      if (may_stay_quiet && !gave) shape.quiet_generation = switch_generation();
+      return pos + 1;
+    }
     choice_start = pos + 1;
     n_way_matched |= disj_matched;
     disj_matched = false;
@@ -417,7 +443,7 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
   if (interp.walking != nullptr && text.size() <= UINT32_MAX && interp.walking->contains(text)) {
     stable = interp.walking;
     stable_start = static_cast<std::size_t>(text.data() - stable->view().data()) + group_start;
-    const group_shape* known = stable->group_at(stable_start);
+    group_shape* known = stable->group_at(stable_start);
     if (known != nullptr && known->close < text.size() - group_start)
       return replay_group(text, group_start, *known, *stable);
   }

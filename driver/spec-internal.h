@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,14 @@ struct interp_state {
   // bodies inside it are views of it, and their ends are known from it.
   spec_text* walking = nullptr;
 
+  // Counts the changes to the switches that a test of them can see: their
+  // states, and the array itself (a switch added, the compare-debug sets
+  // exchanged).  A group whose tests found nothing last time finds nothing
+  // again while this stays.
+  std::uint64_t switch_generation = 1;
+  const void* seen_switches = nullptr;
+  std::size_t seen_n_switches = 0;
+
   int processing_spec_function = 0;
   int named_spec_depth = 0;  // %(name) and letter escapes now being expanded
   int group_depth = 0;       // conditional groups now being processed
@@ -55,6 +64,11 @@ void give_switch(std::size_t index, bool omit_first_word);
 // Adds the words a self spec produced as switches, as if the user had typed
 // them (after an empty program-name word).
 void add_self_spec_switches(const std::vector<std::string>& words);
+
+// Records a change of a switch's state.
+inline void note_switch_change() { ++interp.switch_generation; }
+// The generation of the switches as they are now.
+std::uint64_t switch_generation();
 
 // The character at I, or NUL past the end.
 inline char char_at(std::string_view text, std::size_t i) { return i < text.size() ? text[i] : '\0'; }

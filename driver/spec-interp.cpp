@@ -346,6 +346,7 @@ void suppress_switches(std::string_view name, bool keep_in_collect) {
       spec_trace_suppressed(static_cast<std::size_t>(&sw - intake.switches.data()),
                             std::string(name) + (wildcard ? "*" : ""));
     sw.state |= bits;
+    note_switch_change();
     if (sw.recognised) sw.accepted = true;
   }
 }
@@ -839,7 +840,10 @@ void do_self_spec(std::string_view spec) {
 
   // A switch the self spec removed stays removed for every later test.
   for (switch_record& sw : intake.switches)
-    if (sw.state & st_suppressed) sw.state |= st_suppressed_sticky;
+    if (sw.state & st_suppressed) {
+      sw.state |= st_suppressed_sticky;
+      note_switch_change();
+    }
 
   if (interp.argbuf.empty()) return;
   std::vector<std::string> words = interp.argbuf;

@@ -115,7 +115,7 @@ std::size_t spec_text::group_slot(std::size_t start) {
   return group_slots_[start] - 1;
 }
 
-const group_shape* spec_text::group_at(std::size_t start) {
+group_shape* spec_text::group_at(std::size_t start) {
   std::size_t slot = group_slot(start);
   if (slot == npos || group_shapes_[slot].n_terms == 0) return nullptr;
   return &group_shapes_[slot];
@@ -126,9 +126,12 @@ void spec_text::keep_group(std::size_t start, std::size_t mark, std::size_t clos
   // The same group read again inside itself (a spec naming itself) is
   // kept once.
   if (slot != npos && group_shapes_[slot].n_terms == 0 && reading_.size() > mark) {
-    group_shapes_[slot] = group_shape{static_cast<std::uint32_t>(terms_.size()),
-                                      static_cast<std::uint32_t>(reading_.size() - mark),
-                                      static_cast<std::uint32_t>(close)};
+    group_shape& shape = group_shapes_[slot];
+    shape.first_term = static_cast<std::uint32_t>(terms_.size());
+    shape.n_terms = static_cast<std::uint32_t>(reading_.size() - mark);
+    shape.close = static_cast<std::uint32_t>(close);
+    shape.switches_only = std::none_of(reading_.begin() + static_cast<std::ptrdiff_t>(mark), reading_.end(),
+                                       [](const group_term& term) { return term.function || term.suffix || term.spectype; });
     terms_.insert(terms_.end(), reading_.begin() + static_cast<std::ptrdiff_t>(mark), reading_.end());
   }
   reading_.resize(mark);

@@ -44,6 +44,10 @@ struct group_shape {
   std::uint32_t first_term = 0;
   std::uint32_t n_terms = 0;
   std::uint32_t close = 0;  // the '}', from the group's start
+  bool switches_only = false;  // every term tests switches, nothing else
+  // The switch generation under which the group last gave nothing and
+  // expanded no body; 0 for none.
+  std::uint64_t quiet_generation = 0;
 };
 
 // One unchanging spec text.  A redefinition of a spec makes another text;
@@ -62,7 +66,7 @@ class spec_text {
   std::optional<group_body_end> body_end(std::size_t body);
 
   // The shape of the group that begins at START, when it was read before.
-  const group_shape* group_at(std::size_t start);
+  group_shape* group_at(std::size_t start);
   const group_term& term(std::size_t index) const { return terms_[index]; }
 
   // A group being read for the first time collects its terms here; groups

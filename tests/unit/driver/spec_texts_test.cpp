@@ -107,26 +107,34 @@ TEST_F(SpecTexts, OneCopyForEachContentThatNeverChanges) {
 struct expansion_case {
   std::vector<const char*> switches;
   const char* spec;
+  // Given, and expanded, after the third expansion, before the next two: a
+  // group that found nothing before must see what they change.
+  std::vector<const char*> later_switches = {};
+  const char* between = "";
 };
 
 class SpecTextsAgain : public SpecTexts, public ::testing::WithParamInterface<expansion_case> {
  protected:
   struct run {
-    words first;
-    words second;
+    std::vector<words> expansions;
     std::vector<int> states;
     std::vector<bool> accepted;
   };
 
-  // Expands the spec twice in one run; with FORGET, the second time reads
+  // Expands the spec five times in one run; with FORGET, each time reads
   // every group afresh.
-  run expand_twice(bool forget) {
+  run expand_again(bool forget) {
     fresh_run();
     for (const char* text : GetParam().switches) add_switch(text);
     run result;
-    result.first = expand(GetParam().spec);
-    if (forget) reset_spec_texts();
-    result.second = expand(GetParam().spec);
+    for (int i = 0; i < 5; ++i) {
+      if (i == 3) {
+        for (const char* text : GetParam().later_switches) add_switch(text);
+        result.expansions.push_back(expand(GetParam().between));
+      }
+      if (forget) reset_spec_texts();
+      result.expansions.push_back(expand(GetParam().spec));
+    }
     for (const switch_record& sw : intake.switches) {
       result.states.push_back(sw.state);
       result.accepted.push_back(sw.accepted);
@@ -136,10 +144,9 @@ class SpecTextsAgain : public SpecTexts, public ::testing::WithParamInterface<ex
 };
 
 TEST_P(SpecTextsAgain, AsReadAfresh) {
-  run kept = expand_twice(false);
-  run fresh = expand_twice(true);
-  EXPECT_EQ(kept.first, fresh.first);
-  EXPECT_EQ(kept.second, fresh.second);
+  run kept = expand_again(false);
+  run fresh = expand_again(true);
+  EXPECT_EQ(kept.expansions, fresh.expansions);
   EXPECT_EQ(kept.states, fresh.states);
   EXPECT_EQ(kept.accepted, fresh.accepted);
 }
@@ -156,7 +163,18 @@ INSTANTIATE_TEST_SUITE_P(
         // The second expansion sees what %< did in the first.
         expansion_case{{"foo", "bar"}, "%{foo:x} %<foo %{!foo:y} %{bar:%<bar}"},
         expansion_case{{"v"}, "%{%:count():yes} %{v:%:count()} %{%:nothing():no;:other} %{ !%:nothing() :x}"},
-        expansion_case{{"v"}, "%{v:x\ty   ;:z}w %{ ! v : a }"}));
+        expansion_case{{"v"}, "%{v:x\ty   ;:z}w %{ ! v : a }"},
+        // Groups that found nothing, then a switch they test.
+        expansion_case{{"v"}, "%{w} %{w:x} %{w|u:y} %{!v:z} %{w*&u}", {"w"}},
+        expansion_case{{"v"}, "%{fa:x} %{fa*}", {"fno-a", "fa"}},
+        expansion_case{{"O0"}, "%{O2:x} %{O*}", {"O2"}},
+        // A group that found nothing until a later part of the spec took a
+        // switch away, and one that finds something once it is gone.
+        expansion_case{{"a", "b"}, "%{!b:%{a}} %{!a:y} %<a %{a}"},
+        expansion_case{{"a", "b"}, "%{!a:y} %{!b:z}", {}, "%<a"},
+        // A one-letter pattern records nothing; a later %< makes the switch
+        // it saw no longer live.
+        expansion_case{{"fa"}, "%{!f*:none} %{f*}", {}, "%<fa"}));
 
 // The built-in texts the compile loop expands for every input, three times
 // in one run with the switches of a typical command line.
