@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "driver/spec.h"
@@ -41,6 +42,17 @@ struct interp_state {
   std::uint64_t switch_generation = 1;
   const void* seen_switches = nullptr;
   std::size_t seen_n_switches = 0;
+
+  // The store's answer for a spec name at a place that never changes (a
+  // name in a text being walked, or a letter escape's own), for the store
+  // of that generation; and the unchanging copy of the text last expanded.
+  struct named_spec {
+    std::size_t name_length = 0;
+    std::uint64_t store_generation = 0;
+    const std::string* text = nullptr;
+    spec_text* stable = nullptr;
+  };
+  std::unordered_map<const char*, named_spec> named_specs;
 
   int processing_spec_function = 0;
   int named_spec_depth = 0;  // %(name) and letter escapes now being expanded

@@ -128,10 +128,10 @@ bool compile_input_file_p(const infile& input) {
   return (input.lang == nullptr || input.lang[0] != '*') && input.compiler == spec_ctx.input_file_compiler;
 }
 
-// Expands the unchanging copy of TEXT: a spec function inside may redefine
-// the spec being expanded, and the walk must go on over the text it began.
-int expand_stable_text(std::string_view text) {
-  spec_text& stable = stable_spec_text(text);
+// Expands STABLE, the unchanging copy of a text: a spec function inside
+// may redefine the spec being expanded, and the walk must go on over the
+// text it began.
+int expand_stable(spec_text& stable) {
   spec_text* outer = interp.walking;
   interp.walking = &stable;
   int value = do_spec_1(stable.view(), false, nullptr);
@@ -139,22 +139,45 @@ int expand_stable_text(std::string_view text) {
   return value;
 }
 
-int expand_spec_text(std::string_view text, std::string_view name) {
+int expand_stable_text(std::string_view text) { return expand_stable(stable_spec_text(text)); }
+
+int expand_spec_text(spec_text& stable, std::string_view name) {
   if (interp.named_spec_depth >= max_named_spec_depth)
     fatal_error("spec %qs nests more than %d levels deep: it expands itself", name, max_named_spec_depth);
   ++interp.named_spec_depth;
   spec_trace_frame frame;
   if (spec_trace_enabled) frame.push_spec(name);
-  int value = expand_stable_text(text);
+  int value = expand_stable(stable);
   --interp.named_spec_depth;
   return value;
 }
 
+int expand_spec_text(std::string_view text, std::string_view name) {
+  return expand_spec_text(stable_spec_text(text), name);
+}
+
 // %(name) and the letter escapes: an unknown name expands to nothing.
-int expand_named_spec(std::string_view name) {
-  const std::string* text = lookup_spec_text(name);
-  if (text == nullptr) return 0;
-  return expand_spec_text(*text, name);
+// NAME_STAYS: the name's characters stay where they are for the run, so
+// what the store answered is kept by their place; a known name keeps its
+// entry for the store's life, and an unknown one is asked again, as a
+// spec file read meanwhile may define it.
+int expand_named_spec(std::string_view name, bool name_stays) {
+  if (!name_stays) {
+    const std::string* text = lookup_spec_text(name);
+    if (text == nullptr) return 0;
+    return expand_spec_text(*text, name);
+  }
+  interp_state::named_spec& known = interp.named_specs[name.data()];
+  if (known.text == nullptr || known.name_length != name.size() || known.store_generation != spec_store.generation) {
+    known = {};
+    known.text = lookup_spec_text(name);
+    if (known.text == nullptr) return 0;
+    known.name_length = name.size();
+    known.store_generation = spec_store.generation;
+  }
+  // The text last expanded, unless the spec was redefined since.
+  if (known.stable == nullptr || known.stable->view() != *known.text) known.stable = &stable_spec_text(*known.text);
+  return expand_spec_text(*known.stable, name);
 }
 
 // The -L / -isystem words for one candidate directory of a search list.
@@ -359,9 +382,16 @@ std::string_view rest_of_line(std::string_view spec, std::size_t& pos) {
   return text;
 }
 
+// The stops are one or two characters; a library search per character of
+// the spec would cost more than the look at it.
 std::size_t find_any_of(std::string_view spec, std::size_t pos, std::string_view stops) {
-  std::size_t end = spec.find_first_of(stops, pos);
-  return end == std::string_view::npos ? spec.size() : end;
+  auto is_stop = [&](char c) {
+    for (char stop : stops)
+      if (c == stop) return true;
+    return false;
+  };
+  while (pos < spec.size() && !is_stop(spec[pos])) ++pos;
+  return pos;
 }
 
 struct escape_outcome {
@@ -539,7 +569,7 @@ escape_outcome do_escape(std::string_view spec, std::size_t& pos, const std::str
       };
       for (const auto& [letter, name] : letter_specs)
         if (letter == c)
-          if (int value = expand_named_spec(name)) return stop_with(value);
+          if (int value = expand_named_spec(name, true)) return stop_with(value);
       break;
     }
 
@@ -547,7 +577,8 @@ escape_outcome do_escape(std::string_view spec, std::size_t& pos, const std::str
       std::size_t close = find_any_of(spec, pos, ")");
       std::string_view name = spec.substr(pos, close - pos);
       pos = close < spec.size() ? close + 1 : close;
-      if (int value = expand_named_spec(name)) return stop_with(value);
+      const bool name_stays = interp.walking != nullptr && interp.walking->contains(name);
+      if (int value = expand_named_spec(name, name_stays)) return stop_with(value);
       break;
     }
 
@@ -788,6 +819,13 @@ int do_spec_1(std::string_view spec, bool literal, const std::string* matched_ta
         break;
 
       case '%': {
+        // Groups are most of the escapes of every spec.
+        if (pos < spec.size() && spec[pos] == '{') {
+          std::optional<std::size_t> after = handle_braces(spec, pos + 1);
+          if (!after) return -1;
+          pos = *after;
+          break;
+        }
         escape_outcome outcome = do_escape(spec, pos, matched_tail);
         if (outcome.stop) return outcome.value;
         break;

@@ -36,7 +36,9 @@ constexpr std::string_view builtin_link_command =
     ;
 
 spec_store_state fresh_spec_store() {
+  static std::uint64_t stores = 0;
   spec_store_state state;
+  state.generation = ++stores;
   for (std::size_t i = 0; i < n_static_specs; ++i) state.static_texts[i] = static_specs[i].text;
   // The version spec is the configured version up to its first blank.
   std::string_view version = vorn_config::version;

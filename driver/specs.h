@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <optional>
@@ -89,6 +90,10 @@ struct spec_store_state {
   // The spec files being read, outermost first: an include chain that comes
   // back to one of them would never end.
   std::vector<std::string> reading;
+
+  // Tells one store from the next (a fresh run in a test): what is kept of
+  // a look-up in the store holds for one store only.
+  std::uint64_t generation = 0;
 };
 
 extern spec_store_state spec_store;

@@ -188,24 +188,22 @@ std::vector<command_entry> split_commands(const std::vector<std::string>& argbuf
 
   // A "|" with no words before it starts no program: there is nothing to run.
   std::vector<command_entry> commands;
-  bool start = true;
-  for (const std::string& word : words) {
-    if (word == "|") {
-      start = true;
-      continue;
-    }
-    if (start) {
+  for (std::size_t first = 0; first < words.size();) {
+    std::size_t end = first;
+    while (end < words.size() && words[end] != "|") ++end;
+    if (end > first) {
       command_entry entry;
-      entry.program_name = word;
+      entry.program_name = words[first];
+      entry.arguments.reserve(end - first);
       // With a wrapper the first program was resolved before the wrapper
       // went in front; the wrapper itself is left to the launcher's search.
       bool look_up = commands.empty() ? !settings.wrapper : true;
-      entry.arguments.push_back(look_up ? found_or_word(word) : word);
+      entry.arguments.push_back(look_up ? found_or_word(words[first]) : words[first]);
+      entry.arguments.insert(entry.arguments.end(), words.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                             words.begin() + static_cast<std::ptrdiff_t>(end));
       commands.push_back(std::move(entry));
-      start = false;
-      continue;
     }
-    commands.back().arguments.push_back(word);
+    first = end + 1;
   }
   return commands;
 }

@@ -102,6 +102,28 @@ TEST_F(SpecTexts, OneCopyForEachContentThatNeverChanges) {
   EXPECT_EQ(other.view(), "%{b:y}");
 }
 
+// A name in a text is looked up once for the store; the text it names is
+// read again when the spec is redefined, a name unknown before is asked
+// again, and a new store answers afresh.
+TEST_F(SpecTexts, NamedSpecsFollowTheStore) {
+  init_spec();
+  const std::string spec = "%(mine) %1";
+  set_spec("mine", "one", false);
+  set_spec("brek", "b", false);
+  EXPECT_EQ(expand(spec), (words{"one", "b"}));
+  EXPECT_EQ(expand(spec), (words{"one", "b"}));
+  set_spec("mine", "two %(other)", false);
+  EXPECT_EQ(expand(spec), (words{"two", "b"}));
+  set_spec("other", "three", false);
+  EXPECT_EQ(expand(spec), (words{"two", "three", "b"}));
+  set_spec("mine", "+ four", false);
+  EXPECT_EQ(expand(spec), (words{"two", "three", "four", "b"}));
+  reset_spec_store();
+  init_spec();
+  set_spec("mine", "five", false);
+  EXPECT_EQ(expand(spec), (words{"five"}));
+}
+
 // ---- Groups as first read and as read again --------------------------------------
 
 struct expansion_case {
