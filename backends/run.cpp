@@ -1,5 +1,6 @@
 // One run of a back end: read the command line, report what cannot be
 // mapped, find the compiler underneath, run it and pass its status on.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -110,6 +111,25 @@ void print_versions(const backend_description& backend, const std::string& compi
   std::fflush(stream);
 }
 
+// Copies the bytes of FROM into the existing file TO without replacing it.
+bool copy_into(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  if (!in || !out) {
+    error("cannot write %qs: %s", to, xstrerror(errno));
+    return false;
+  }
+  char buffer[8192];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    out.write(buffer, in.gcount());
+  out.flush();
+  if (!out) {
+    error("cannot write %qs: %s", to, xstrerror(errno));
+    return false;
+  }
+  return true;
+}
+
 const char* form_hint(switch_form form) {
   switch (form) {
     case switch_form::exact: return "";
@@ -204,7 +224,28 @@ int backend_main(const backend_description& backend, int argc, char** argv) {
     std::fflush(stderr);
   }
 
+  // ldc2 writes its output beside the name and renames it into place, which
+  // would replace a device or a pipe (the null device among them, for a
+  // driver run as root) with a plain file.  Such an output is written
+  // through a temporary file of our own instead.
+  std::string through;
+  if (backend.kind == compiler_kind::ldc2 && t.output && host::file_exists(*t.output) &&
+      !host::is_regular_file(*t.output)) {
+    const std::string word = "-of=" + *t.output;
+    auto at = std::find(command.begin(), command.end(), word);
+    if (at != command.end()) {
+      through = make_temp_file(".s");
+      *at = "-of=" + through;
+    }
+  }
+
   std::optional<int> status = run_child(compiler, command, 1);
+  if (!through.empty()) {
+    const bool written = status && status_exited(*status) && status_exit_code(*status) == 0;
+    const bool copied = written && copy_into(through, *t.output);
+    host::remove_file(through);
+    if (written && !copied) return 1;
+  }
   if (!status) return 1;
   if (status_exited(*status)) return status_exit_code(*status);
   // A compiler that died of a signal: die of it too, so the driver reports
