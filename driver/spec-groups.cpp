@@ -354,7 +354,6 @@ namespace {
 std::optional<std::size_t> replay_group(std::string_view text, std::size_t group_start, group_shape& shape,
                                         const spec_text& stable) {
   const bool may_stay_quiet = shape.switches_only && !spec_trace_enabled;
-  if (may_stay_quiet && shape.quiet_generation == switch_generation()) return group_start + shape.close + 1;
   bool gave = false;
   bool disj_matched = false;
   bool disj_starred = true;
@@ -429,24 +428,13 @@ std::optional<std::size_t> replay_group(std::string_view text, std::size_t group
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos) {
+// The group at POS of TEXT read for the first time (or in a text that is
+// not kept): parsed and tested in one pass; STABLE, when there is one,
+// keeps its terms.
+std::optional<std::size_t> read_group(std::string_view text, std::size_t pos, spec_text* stable,
+                                      std::size_t stable_start) {
   group_depth_guard depth;
   const std::size_t group_start = pos;
-
-  // A group of the text being walked is read once: later visits (the next
-  // input, the next time its spec is named) take its terms as read then,
-  // and only test them.
-  spec_text* stable = nullptr;
-  std::size_t stable_start = 0;
-  if (interp.walking != nullptr && text.size() <= UINT32_MAX && interp.walking->contains(text)) {
-    stable = interp.walking;
-    stable_start = static_cast<std::size_t>(text.data() - stable->view().data()) + group_start;
-    group_shape* known = stable->group_at(stable_start);
-    if (known != nullptr && known->close < text.size() - group_start)
-      return replay_group(text, group_start, *known, *stable);
-  }
   group_reading reading(stable);
 
   bool ordered_set = false;
@@ -560,4 +548,22 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
       return pos;
     }
   }
+}
+
+}  // namespace
+
+std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos) {
+  // A group of the text being walked is read once: later visits (the next
+  // input, the next time its spec is named) take its terms as read then,
+  // and only test them, or pass over it while it stays quiet.
+  spec_text* stable = interp.walking;
+  if (stable == nullptr || text.size() > UINT32_MAX || !stable->contains(text)) return read_group(text, pos, nullptr, 0);
+  const std::size_t stable_start = static_cast<std::size_t>(text.data() - stable->view().data()) + pos;
+  group_shape* known = stable->group_at(stable_start);
+  if (known == nullptr || known->close >= text.size() - pos) return read_group(text, pos, stable, stable_start);
+  if (known->quiet_generation == switch_generation() && known->switches_only && !spec_trace_enabled &&
+      interp.group_depth < max_group_depth)
+    return pos + known->close + 1;
+  group_depth_guard depth;
+  return replay_group(text, pos, *known, *stable);
 }

@@ -21,12 +21,6 @@ constexpr std::size_t max_remembered_addresses = 4096;
 
 }  // namespace
 
-bool spec_text::contains(std::string_view part) const {
-  std::less_equal<const char*> at_or_before;
-  return at_or_before(text_.data(), part.data()) &&
-         at_or_before(part.data() + part.size(), text_.data() + text_.size());
-}
-
 namespace {
 
 // The characters the one pass over a text stops at; every other character
@@ -113,12 +107,6 @@ std::size_t spec_text::group_slot(std::size_t start) {
   if (!indexed_) index_text();
   if (start >= group_slots_.size() || group_slots_[start] == 0) return npos;
   return group_slots_[start] - 1;
-}
-
-group_shape* spec_text::group_at(std::size_t start) {
-  std::size_t slot = group_slot(start);
-  if (slot == npos || group_shapes_[slot].n_terms == 0) return nullptr;
-  return &group_shapes_[slot];
 }
 
 void spec_text::keep_group(std::size_t start, std::size_t mark, std::size_t close) {

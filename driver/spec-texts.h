@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,7 +59,11 @@ class spec_text {
 
   std::string_view view() const { return text_; }
   // Whether PART is a view into this text.
-  bool contains(std::string_view part) const;
+  bool contains(std::string_view part) const {
+    std::less_equal<const char*> at_or_before;
+    return at_or_before(text_.data(), part.data()) &&
+           at_or_before(part.data() + part.size(), text_.data() + text_.size());
+  }
   // The end of the body that begins at BODY, just after a ':': the first
   // ';' or '}' at the body's own level, which is what a body scan from
   // there finds.  Nothing when the text ends first.  Every body of the text
@@ -66,7 +71,12 @@ class spec_text {
   std::optional<group_body_end> body_end(std::size_t body);
 
   // The shape of the group that begins at START, when it was read before.
-  group_shape* group_at(std::size_t start);
+  group_shape* group_at(std::size_t start) {
+    if (!indexed_) index_text();
+    if (start >= group_slots_.size() || group_slots_[start] == 0) return nullptr;
+    group_shape& shape = group_shapes_[group_slots_[start] - 1];
+    return shape.n_terms == 0 ? nullptr : &shape;
+  }
   const group_term& term(std::size_t index) const { return terms_[index]; }
 
   // A group being read for the first time collects its terms here; groups
