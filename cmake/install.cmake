@@ -24,6 +24,21 @@ foreach(dir
   install(DIRECTORY DESTINATION "${dir}")
 endforeach()
 
+# A tree for the Windows host carries no binutils of its own (there is no
+# Windows build of them here): its as, ld and objcopy are the forwarder
+# (forward/), which runs arm-none-eabi-NAME from VORN_BINUTILS or PATH.
+option(VORN_FORWARD_BINUTILS "Install the tool forwarder as the tree's as, ld and objcopy" ${WIN32})
+if(VORN_FORWARD_BINUTILS)
+  foreach(tool as ld objcopy)
+    install(PROGRAMS "$<TARGET_FILE:vorn_forward_tool>" DESTINATION "${vorn_target}/bin"
+      RENAME "${tool}${CMAKE_EXECUTABLE_SUFFIX}")
+  endforeach()
+endif()
+# A driver built for another host cannot build the target runtime here; it
+# can take the one a native build installed.
+set(VORN_TARGET_RUNTIME_FROM "" CACHE PATH
+  "A native tree's lib/vorn/arm-none-eabi/<version>/ whose runtime and board files a cross-built tree copies")
+
 # The linker plug-in that the link names by default (linker-plugin/) is
 # installed by its own directory.  The target runtime and the boards'
 # start-up objects are built by the installed tree's own vornd, back ends
@@ -39,6 +54,7 @@ function(vorn_install_runtime)
         \"-DVORN_RUNTIME_SOURCE=${CMAKE_SOURCE_DIR}\"
         \"-DVORN_RUNTIME_WORK=${CMAKE_BINARY_DIR}/runtime-build\"
         \"-DVORN_RUNTIME_EXE_SUFFIX=${CMAKE_EXECUTABLE_SUFFIX}\"
+        \"-DVORN_TARGET_RUNTIME_FROM=${VORN_TARGET_RUNTIME_FROM}\"
         -P \"${CMAKE_SOURCE_DIR}/runtime/install-runtime.cmake\"
       RESULT_VARIABLE vorn_runtime_status)
     if(NOT vorn_runtime_status EQUAL 0)

@@ -21,7 +21,9 @@
 #
 # Set by the install rule: VORN_RUNTIME_SOURCE (the source tree),
 # VORN_RUNTIME_WORK (a scratch directory of the build tree) and
-# VORN_RUNTIME_EXE_SUFFIX (the host's executable suffix).
+# VORN_RUNTIME_EXE_SUFFIX (the host's executable suffix); for a driver that
+# does not run here, VORN_TARGET_RUNTIME_FROM (a native tree's
+# lib/vorn/<target>/<version>/ to copy the runtime and the boards from).
 
 set(tree "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 # A prefix relative to the directory `cmake --install` ran in: the driver
@@ -54,6 +56,20 @@ endfunction()
 execute_process(COMMAND "${vornd}" -dumpmachine
   RESULT_VARIABLE status OUTPUT_VARIABLE target ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT status EQUAL 0)
+  # The runtime and the boards' files are target code, the same for every
+  # host: a tree for another host takes them from a tree built here.
+  if(VORN_TARGET_RUNTIME_FROM)
+    file(GLOB version_dirs LIST_DIRECTORIES true "${tree}/lib/vorn/*/*")
+    if(NOT EXISTS "${VORN_TARGET_RUNTIME_FROM}/thumb/libc.a" OR NOT version_dirs)
+      message(FATAL_ERROR "VORN_TARGET_RUNTIME_FROM=${VORN_TARGET_RUNTIME_FROM} holds no "
+        "target runtime (thumb/libc.a), or the tree has no lib/vorn/<target>/<version>/")
+    endif()
+    list(GET version_dirs 0 version_dir)
+    file(COPY "${VORN_TARGET_RUNTIME_FROM}/" DESTINATION "${version_dir}")
+    message(STATUS "Installing: ${version_dir}/ (the target runtime and the boards, "
+      "from ${VORN_TARGET_RUNTIME_FROM})")
+    return()
+  endif()
   skip_runtime("${vornd} does not run on this machine (a cross-built driver?)")
   return()
 endif()

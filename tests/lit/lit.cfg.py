@@ -115,6 +115,8 @@ config.substitutions.extend([
     ("%standin", config.vorn_standin),
     # Windows only: stops a command by a console event or from outside.
     ("%interrupter", run_prefix + config.vorn_interrupter),
+    # The tool forwarder as built (forward/), to be copied under a tool's name.
+    ("%forwarder", config.vorn_forward),
     ("%version", config.vorn_version),
     ("%exeext", config.vorn_exe_suffix),
     ("%scratch", scratch),
