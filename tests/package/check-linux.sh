@@ -1,27 +1,17 @@
 #!/usr/bin/env bash
-# Usage: check-linux.sh ARCHIVE SOURCE
+# Usage: check-linux.sh ARCHIVE SOURCE-DIR
 # Unpacks the package ARCHIVE (.tar.xz) into a fresh directory with a blank
 # in its name and checks that the tree works from there: every search
-# directory it prints lies inside it, and the bundled example of SOURCE
+# directory it prints lies inside it, and the bundled example of SOURCE-DIR
 # builds for the Cortex-M3 board and runs under qemu-system-arm with its
 # expected status.  Exits 77 (skipped) when the archive carries no target
 # runtime or the emulator is missing.
 set -euo pipefail
 archive=$1
-source=$2
+source_dir=$2
 
-fail() {
-  echo "check-linux.sh: $*" >&2
-  exit 1
-}
-
-[[ -f $archive ]] || fail "$archive not found (cmake --build BUILD --target package makes it)"
-place=$(mktemp -d "${TMPDIR:-/tmp}/vorn package.XXXXXX")
-trap 'rm -rf "$place"' EXIT
-tar -xJf "$archive" -C "$place"
-roots=("$place"/vorn-*)
-((${#roots[@]} == 1)) && [[ -d ${roots[0]} ]] || fail "the archive holds no single vorn-* directory"
-root=${roots[0]}
+source "$(dirname "${BASH_SOURCE[0]}")/unpack.sh"
+unpack_package "$archive"
 vornd="$root/bin/vornd"
 [[ -x $vornd ]] || fail "no bin/vornd in the archive"
 
@@ -55,8 +45,8 @@ command -v qemu-system-arm >/dev/null || {
 
 work="$place/work"
 mkdir -p "$work/tmp"
-TMPDIR="$work/tmp" "$vornd" -specs=mps2-an385.specs -O2 "$source/examples/ledger.d" \
-  "$source/examples/crc32.c" -o "$work/ledger.elf"
+TMPDIR="$work/tmp" "$vornd" -specs=mps2-an385.specs -O2 "$source_dir/examples/ledger.d" \
+  "$source_dir/examples/crc32.c" -o "$work/ledger.elf"
 [[ -z $(ls -A "$work/tmp") ]] || fail "temporary files left behind: $(ls -A "$work/tmp")"
 status=0
 output=$(timeout 60 qemu-system-arm -M mps2-an385 -nographic \

@@ -9,18 +9,8 @@ set -euo pipefail
 archive=$1
 wine=$2
 
-fail() {
-  echo "check-windows.sh: $*" >&2
-  exit 1
-}
-
-[[ -f $archive ]] || fail "$archive not found (cmake --build BUILD --target package makes it)"
-place=$(mktemp -d "${TMPDIR:-/tmp}/vorn package.XXXXXX")
-trap 'rm -rf "$place"' EXIT
-python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$archive" "$place"
-roots=("$place"/vorn-*)
-((${#roots[@]} == 1)) && [[ -d ${roots[0]} ]] || fail "the archive holds no single vorn-* directory"
-root=${roots[0]}
+source "$(dirname "${BASH_SOURCE[0]}")/unpack.sh"
+unpack_package "$archive"
 [[ -f "$root/bin/vornd.exe" ]] || fail "no bin/vornd.exe in the archive"
 
 # The unpacked tree as a Windows program sees it (wine's Z: drive), in
