@@ -1,6 +1,8 @@
 // COLLECT_VORN_OPTIONS is rebuilt before every command, because self specs
 // and %< change the switches between commands.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,19 +46,31 @@ std::string escape_blanks_and_tabs(const std::string& path) {
 
 }  // namespace
 
-void xputenv(const std::string& assignment) {
+namespace {
+
+// NAME=VALUE, echoed under -v.  COLLECT_VORN_OPTIONS is set again before
+// every command and seldom changes; setting the environment is the dear part.
+void put_env(const std::string& name, const std::string& value) {
   if (global_options.verbose_flag) {
-    std::fputs(assignment.c_str(), stderr);
-    std::fputc('\n', stderr);
+    // One write for the line, as for any other line of the listing; the
+    // buffer is kept for the next one.
+    static std::string line;
+    line.assign(name).append(1, '=').append(value).append(1, '\n');
+    std::fwrite(line.data(), 1, std::strlen(line.c_str()), stderr);
   }
+  if (const char* current = std::getenv(name.c_str()); current != nullptr && value == current) return;
+  host::set_env(name, value);
+}
+
+}  // namespace
+
+void xputenv(const std::string& assignment) {
   std::size_t equals = assignment.find('=');
-  if (equals == std::string::npos) return;
-  std::string name = assignment.substr(0, equals);
-  std::string_view value = std::string_view(assignment).substr(equals + 1);
-  // COLLECT_VORN_OPTIONS is set again before every command and seldom
-  // changes; setting the environment is the dear part.
-  if (std::optional<std::string> current = host::get_env(name.c_str()); current && *current == value) return;
-  host::set_env(name, std::string(value));
+  if (equals == std::string::npos) {
+    if (global_options.verbose_flag) fnotice(stderr, "%s\n", assignment.c_str());
+    return;
+  }
+  put_env(assignment.substr(0, equals), assignment.substr(equals + 1));
 }
 
 std::string collect_vorn_options_value() {
@@ -79,7 +93,10 @@ std::string collect_vorn_options_value() {
   return value;
 }
 
-void set_collect_vorn_options() { xputenv("COLLECT_VORN_OPTIONS=" + collect_vorn_options_value()); }
+void set_collect_vorn_options() {
+  static const std::string name = "COLLECT_VORN_OPTIONS";
+  put_env(name, collect_vorn_options_value());
+}
 
 void set_collect_vorn(const char* argv0) {
   std::string assignment = "COLLECT_VORN=";

@@ -28,14 +28,22 @@ bool is_bare_listing_char(char c) { return bare_listing_chars[static_cast<unsign
 
 // Appends ARG as quote_listing_argument shows it: every word of every
 // listed command goes through here, so nothing is built apart.
+bool is_bare_listing_word(std::string_view arg) {
+  if (arg.empty()) return false;
+  // Four at a time: most words are long paths made only of such characters.
+  const char* c = arg.data();
+  const char* const end = c + arg.size();
+  for (; end - c >= 4; c += 4)
+    if (!(is_bare_listing_char(c[0]) & is_bare_listing_char(c[1]) & is_bare_listing_char(c[2]) &
+          is_bare_listing_char(c[3])))
+      return false;
+  for (; c != end; ++c)
+    if (!is_bare_listing_char(*c)) return false;
+  return true;
+}
+
 void append_listing_argument(std::string& out, std::string_view arg) {
-  bool bare = !arg.empty();
-  for (char c : arg)
-    if (!is_bare_listing_char(c)) {
-      bare = false;
-      break;
-    }
-  if (bare) {
+  if (is_bare_listing_word(arg)) {
     out += arg;
     return;
   }

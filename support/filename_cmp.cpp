@@ -38,13 +38,11 @@ int filename_ncmp(std::string_view s1, std::string_view s2, std::size_t n) {
 }
 
 std::string filename_key(std::string_view name, const host::file_name_rules& rules) {
-  std::string key;
-  key.reserve(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const unsigned char c = map_char(name, i, rules);
-    if (c == 0) break;
-    key += static_cast<char>(c);
-  }
+  // Every temporary name is keyed as it is registered: the name is copied
+  // whole, and only a host that folds names looks at each character.
+  std::string key(name.substr(0, name.find('\0')));
+  if (rules.case_insensitive || rules.backslash_separates)
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<char>(map_char(key, i, rules));
   return key;
 }
 
