@@ -374,8 +374,8 @@ void spec_trace_spec_renamed(std::string_view old_name, std::string_view new_nam
 
 // ---- Frames ---------------------------------------------------------------------------------
 
-spec_trace_frame::~spec_trace_frame() {
-  if (pushed_ && !spec_trace.frames.empty()) spec_trace.frames.pop_back();
+void spec_trace_frame::pop() {
+  if (!spec_trace.frames.empty()) spec_trace.frames.pop_back();
 }
 
 void spec_trace_frame::push(std::string text, const char* separator, int switch_index) {
@@ -441,8 +441,7 @@ void spec_trace_clear_words() {
   spec_trace.pending.reset();
 }
 
-spec_trace_words_aside::spec_trace_words_aside() {
-  if (!spec_trace_enabled) return;
+void spec_trace_words_aside::set_aside() {
   spec_trace.aside.emplace_back(std::move(spec_trace.words), std::move(spec_trace.pending));
   spec_trace.words.clear();
   spec_trace.pending.reset();
@@ -450,9 +449,9 @@ spec_trace_words_aside::spec_trace_words_aside() {
   active_ = true;
 }
 
-spec_trace_words_aside::~spec_trace_words_aside() {
+void spec_trace_words_aside::restore() {
   // The trace may have ended (an exit inside) or restarted meanwhile.
-  if (!active_ || !spec_trace_enabled || spec_trace.aside.size() != depth_) return;
+  if (!spec_trace_enabled || spec_trace.aside.size() != depth_) return;
   spec_trace.words = std::move(spec_trace.aside.back().first);
   spec_trace.pending = std::move(spec_trace.aside.back().second);
   spec_trace.aside.pop_back();

@@ -42,7 +42,10 @@ void spec_trace_spec_renamed(std::string_view old_name, std::string_view new_nam
 class spec_trace_frame {
  public:
   spec_trace_frame() = default;
-  ~spec_trace_frame();
+  // Inline, so a frame costs nothing when the trace is off.
+  ~spec_trace_frame() {
+    if (pushed_) pop();
+  }
   spec_trace_frame(const spec_trace_frame&) = delete;
   spec_trace_frame& operator=(const spec_trace_frame&) = delete;
 
@@ -53,6 +56,7 @@ class spec_trace_frame {
   void push_spec(std::string_view name);
 
  private:
+  void pop();
   bool pushed_ = false;
 };
 
@@ -82,12 +86,18 @@ void spec_trace_clear_words();
 // own words are set aside while they are made.
 class spec_trace_words_aside {
  public:
-  spec_trace_words_aside();
-  ~spec_trace_words_aside();
+  spec_trace_words_aside() {
+    if (spec_trace_enabled) set_aside();
+  }
+  ~spec_trace_words_aside() {
+    if (active_) restore();
+  }
   spec_trace_words_aside(const spec_trace_words_aside&) = delete;
   spec_trace_words_aside& operator=(const spec_trace_words_aside&) = delete;
 
  private:
+  void set_aside();
+  void restore();
   bool active_ = false;
   std::size_t depth_ = 0;
 };
