@@ -2,6 +2,7 @@
 // language, or a spec function, and expands a body or copies switches.  The
 // group is parsed and evaluated in one pass; liveness answers are recorded
 // in the switches as they are found.
+#include <array>
 #include <cstdint>
 
 #include "diagnostics/diagnostic.h"
@@ -91,7 +92,7 @@ struct matched_atom {
 // Where the body at BODY of TEXT ends, when the text being walked already
 // knows: TEXT is then a view of it.
 std::optional<group_body_end> known_body_end(std::string_view text, std::size_t body) {
-  if (interp.walking == nullptr || !interp.walking->contains(text)) return std::nullopt;
+  if (interp.walking == nullptr || !interp.walking->warm() || !interp.walking->contains(text)) return std::nullopt;
   const std::size_t view_start = static_cast<std::size_t>(text.data() - interp.walking->view().data());
   std::optional<group_body_end> found = interp.walking->body_end(view_start + body);
   // A body running past the end of the view is left to the scan below,
@@ -100,6 +101,15 @@ std::optional<group_body_end> known_body_end(std::string_view text, std::size_t 
   found->end -= view_start;
   return found;
 }
+
+// The characters a body scan looks at; the others are passed over.
+constexpr std::array<bool, 256> body_stops = [] {
+  std::array<bool, 256> stops{};
+  for (unsigned char c : std::string_view("{};%")) stops[c] = true;
+  return stops;
+}();
+
+bool is_body_stop(char c) { return body_stops[static_cast<unsigned char>(c)]; }
 
 struct body_extent {
   std::size_t end;     // the ';' or '}' that ends the body
@@ -117,6 +127,7 @@ body_extent find_body(std::string_view text, std::size_t body) {
   } else {
     int nesting_level = 1;
     for (;;) {
+      while (pos < text.size() && !is_body_stop(text[pos])) ++pos;
       if (pos >= text.size()) fatal_error("braced spec body %qs is invalid", text.substr(body));
       char c = text[pos++];
       if (c == '{') {
@@ -557,7 +568,8 @@ std::optional<std::size_t> handle_braces(std::string_view text, std::size_t pos)
   // input, the next time its spec is named) take its terms as read then,
   // and only test them, or pass over it while it stays quiet.
   spec_text* stable = interp.walking;
-  if (stable == nullptr || text.size() > UINT32_MAX || !stable->contains(text)) return read_group(text, pos, nullptr, 0);
+  if (stable == nullptr || !stable->warm() || text.size() > UINT32_MAX || !stable->contains(text))
+    return read_group(text, pos, nullptr, 0);
   const std::size_t stable_start = static_cast<std::size_t>(text.data() - stable->view().data()) + pos;
   group_shape* known = stable->group_at(stable_start);
   if (known == nullptr || known->close >= text.size() - pos) return read_group(text, pos, stable, stable_start);

@@ -132,6 +132,7 @@ bool compile_input_file_p(const infile& input) {
 // may redefine the spec being expanded, and the walk must go on over the
 // text it began.
 int expand_stable(spec_text& stable) {
+  stable.note_expansion();
   spec_text* outer = interp.walking;
   interp.walking = &stable;
   int value = do_spec_1(stable.view(), false, nullptr);

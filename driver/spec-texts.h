@@ -58,6 +58,12 @@ class spec_text {
   explicit spec_text(std::string text) : text_(std::move(text)) {}
 
   std::string_view view() const { return text_; }
+
+  // A text is indexed and its groups kept only from its second expansion
+  // on: a run that expands a text once (one input, the link command) is
+  // better off reading it as it goes.
+  void note_expansion() { ++expansions_; }
+  bool warm() const { return expansions_ >= 2; }
   // Whether PART is a view into this text.
   bool contains(std::string_view part) const {
     std::less_equal<const char*> at_or_before;
@@ -99,6 +105,7 @@ class spec_text {
   std::size_t group_slot(std::size_t start);
 
   std::string text_;
+  unsigned expansions_ = 0;
   bool indexed_ = false;
   std::vector<colon_entry> colons_;           // in text order
   // For each place just after a "%{" or "%W{": 1 + its entry in

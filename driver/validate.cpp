@@ -1,6 +1,7 @@
 // Switch validation: a saved switch is accounted for when any spec names it
 // in a conditional group or a %< escape, whether or not that group would be
 // expanded in this run.  The texts are scanned, never expanded.
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,15 @@ bool is_atom_char(char c) {
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The characters a body walk acts on; the others are passed over.
+constexpr std::array<bool, 256> body_stops = [] {
+  std::array<bool, 256> stops{};
+  for (unsigned char c : std::string_view("{};%")) stops[c] = true;
+  return stops;
+}();
+
+bool is_body_stop(char c) { return body_stops[static_cast<unsigned char>(c)]; }
 
 // The switches not yet accounted for.  Each atom is tried against these
 // only, and once none is left no text can change anything: a command line
@@ -54,7 +64,11 @@ class validator {
 
   void scan_spec() {
     while (pos_ < text_.size() && !pending_.empty()) {
-      if (text_[pos_++] != '%' || pos_ >= text_.size()) continue;
+      // Only a '%' can begin what is looked for.
+      std::size_t percent = text_.find('%', pos_);
+      if (percent == std::string_view::npos) return;
+      pos_ = percent + 1;
+      if (pos_ >= text_.size()) continue;
       char c = text_[pos_];
       if (c == '{') {
         ++pos_;
@@ -148,6 +162,8 @@ class validator {
   bool scan_body() {
     int depth = 0;
     while (pos_ < text_.size()) {
+      while (pos_ < text_.size() && !is_body_stop(text_[pos_])) ++pos_;
+      if (pos_ >= text_.size()) break;
       char c = text_[pos_++];
       if (c == '%' && pos_ < text_.size()) {
         char next = text_[pos_];
