@@ -61,6 +61,9 @@ spec_entry& append_entry(std::string_view name, std::string* slot) {
 }
 
 void link_static_specs() {
+  // Room for the built-in entries and a spec file's worth of new ones, so
+  // that the table is not rebuilt as they go in.
+  spec_store.by_name.reserve(n_static_specs + std::size(extra_specs_1) + 32);
   for (std::size_t i = 0; i < n_static_specs; ++i)
     append_entry(static_specs[i].name, &spec_store.static_texts[i]);
 }
