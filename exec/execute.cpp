@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <utility>
 #include <memory>
 
 #include "diagnostics/diagnostic.h"
@@ -257,7 +258,53 @@ std::string format_time_line(const command_entry& command, double user, double s
   return line;
 }
 
+namespace {
+
+// The -### listing of ARGBUF as format_command_listing (split_commands
+// (ARGBUF)) gives it, without a wrapper, read where the words are: a link of
+// ten thousand objects copies none of their names.  Empty when there is no
+// command.
+std::string list_only(const std::vector<std::string>& argbuf, const execute_settings& settings) {
+  std::vector<std::pair<std::size_t, std::size_t>> commands;  // each one's first word and its end
+  for (std::size_t first = 0; first < argbuf.size();) {
+    std::size_t end = first;
+    while (end < argbuf.size() && argbuf[end] != "|") ++end;
+    if (end > first) commands.emplace_back(first, end);
+    first = end + 1;
+  }
+  std::string text;
+  if (commands.empty()) return text;
+  std::size_t size = 1;
+  for (const std::string& word : argbuf) size += word.size() + 4;
+  text.reserve(size);
+  if (settings.print_help_list) text += '\n';
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const auto [first, end] = commands[i];
+    std::optional<std::string> found;
+    if (settings.find_program) found = settings.find_program(argbuf[first]);
+    text += ' ';
+    append_listing_argument(text, found ? *found : argbuf[first]);
+    for (std::size_t w = first + 1; w < end; ++w) {
+      text += ' ';
+      append_listing_argument(text, argbuf[w]);
+    }
+    if (i + 1 != commands.size()) text += " |";
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace
+
 int execute(const std::vector<std::string>& argbuf, const execute_settings& settings, execute_counters& counters) {
+  if (settings.verbose_only && !settings.wrapper) {
+    std::string listing = list_only(argbuf, settings);
+    if (listing.empty()) return 0;
+    std::fwrite(listing.data(), 1, listing.size(), settings.listing_stream);
+    std::fflush(settings.listing_stream);
+    ++counters.execution_count;
+    return 0;
+  }
   std::vector<command_entry> commands = split_commands(argbuf, settings);
   if (commands.empty()) return 0;
 

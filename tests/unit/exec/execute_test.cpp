@@ -125,4 +125,38 @@ TEST(Execute, VerboseOnlyListsCountsAndRunsNothing) {
   EXPECT_EQ(text, "\n \"c:/tc/bin/brek.exe\" -quiet \"a b.d\" |\n \"c:/tc/bin/as.exe\" \"\\$x\"\n\n tallow \"\"\n");
 }
 
+// -### lists the words where they are; the listing is the one of the
+// commands that a run would start, whatever the bars and words.
+TEST(Execute, VerboseOnlyListingIsTheListingOfTheCommands) {
+  const std::vector<std::vector<std::string>> argbufs = {
+      {"brek", "-quiet", "a b.d", "|", "as", "$x"},
+      {"|", "as", "|", "|", "tallow", "x", "|"},
+      {"|"},
+      {},
+      {"as"},
+      {"", "it's", "a\"b", "c\\d", "|", "brek", ""},
+  };
+  for (bool help : {false, true}) {
+    for (const std::vector<std::string>& argbuf : argbufs) {
+      std::FILE* out = std::tmpfile();
+      ASSERT_NE(out, nullptr);
+      execute_settings settings;
+      settings.verbose = true;
+      settings.verbose_only = true;
+      settings.print_help_list = help;
+      settings.find_program = find_in_fake_tree;
+      settings.listing_stream = out;
+      execute_counters counters;
+      EXPECT_EQ(execute(argbuf, settings, counters), 0);
+      std::vector<command_entry> commands = split_commands(argbuf, settings);
+      EXPECT_EQ(counters.execution_count, commands.empty() ? 0 : 1);
+      std::rewind(out);
+      std::string text;
+      for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+      std::fclose(out);
+      EXPECT_EQ(text, commands.empty() ? "" : format_command_listing(commands, true, help)) << argbuf.size();
+    }
+  }
+}
+
 }  // namespace
