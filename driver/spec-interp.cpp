@@ -3,6 +3,7 @@
 // boundary stores the word in `argbuf`.  Nested expansions (named specs,
 // group bodies, spec-function results) share the word in progress, so one
 // word can be built from pieces of several texts.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -177,7 +178,12 @@ int expand_named_spec(std::string_view name, bool name_stays) {
     known.store_generation = spec_store.generation;
   }
   // The text last expanded, unless the spec was redefined since.
-  if (known.stable == nullptr || known.stable->view() != *known.text) known.stable = &stable_spec_text(*known.text);
+  // (A copy from before the texts were forgotten is gone.)
+  if (known.stable == nullptr || known.texts_generation != spec_texts_generation() ||
+      known.stable->view() != *known.text) {
+    known.stable = &stable_spec_text(*known.text);
+    known.texts_generation = spec_texts_generation();
+  }
   return expand_spec_text(*known.stable, name);
 }
 
@@ -259,6 +265,7 @@ void input_words() {
 // %o: every output the link gets.
 void output_words() {
   std::vector<std::string> names;
+  names.reserve(std::min(intake.infiles.size(), spec_ctx.outfiles.size()));
   for (std::size_t i = 0; i < intake.infiles.size() && i < spec_ctx.outfiles.size(); ++i)
     if (spec_ctx.outfiles[i]) names.push_back(*spec_ctx.outfiles[i]);
   if (driver.at_file_supplied) {

@@ -143,4 +143,13 @@ spec_text& stable_spec_text(std::string_view text) {
   return *found;
 }
 
-void reset_spec_texts() { spec_texts = spec_text_pool{}; }
+namespace {
+std::uint64_t texts_generation = 0;
+}  // namespace
+
+void reset_spec_texts() {
+  spec_texts = spec_text_pool{};
+  ++texts_generation;
+}
+
+std::uint64_t spec_texts_generation() { return texts_generation; }

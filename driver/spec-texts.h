@@ -121,6 +121,8 @@ spec_text& stable_spec_text(std::string_view text);
 
 // Forgets every text (for tests; nothing may be walking one).
 void reset_spec_texts();
+// Counts the resets: a copy kept from before the last one is gone.
+std::uint64_t spec_texts_generation();
 
 // The pool behind stable_spec_text.
 struct spec_text_pool {
