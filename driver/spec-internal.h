@@ -51,7 +51,7 @@ struct interp_state {
     std::uint64_t store_generation = 0;
     const std::string* text = nullptr;
     spec_text* stable = nullptr;
-    std::uint64_t texts_generation = 0;  // of `stable`
+    std::uint64_t texts_generation = 0;  // of the texts the place is in
   };
   std::unordered_map<const char*, named_spec> named_specs;
 

@@ -170,20 +170,19 @@ int expand_named_spec(std::string_view name, bool name_stays) {
     return expand_spec_text(*text, name);
   }
   interp_state::named_spec& known = interp.named_specs[name.data()];
-  if (known.text == nullptr || known.name_length != name.size() || known.store_generation != spec_store.generation) {
+  // The place is a text's: once the texts were forgotten, another text may
+  // stand there.
+  if (known.text == nullptr || known.name_length != name.size() || known.store_generation != spec_store.generation ||
+      known.texts_generation != spec_texts_generation()) {
     known = {};
     known.text = lookup_spec_text(name);
     if (known.text == nullptr) return 0;
     known.name_length = name.size();
     known.store_generation = spec_store.generation;
-  }
-  // The text last expanded, unless the spec was redefined since.
-  // (A copy from before the texts were forgotten is gone.)
-  if (known.stable == nullptr || known.texts_generation != spec_texts_generation() ||
-      known.stable->view() != *known.text) {
-    known.stable = &stable_spec_text(*known.text);
     known.texts_generation = spec_texts_generation();
   }
+  // The text last expanded, unless the spec was redefined since.
+  if (known.stable == nullptr || known.stable->view() != *known.text) known.stable = &stable_spec_text(*known.text);
   return expand_spec_text(*known.stable, name);
 }
 
