@@ -25,7 +25,9 @@ constexpr std::array<bool, 256> bare_listing_chars = [] {
   return bare;
 }();
 
-bool is_bare_listing_char(char c) { return bare_listing_chars[static_cast<unsigned char>(c)]; }
+// 1 for a character a listed word shows bare, 0 otherwise: a number, so four
+// of them combine with '&' without a branch each.
+unsigned is_bare_listing_char(char c) { return bare_listing_chars[static_cast<unsigned char>(c)] ? 1u : 0u; }
 
 // Appends ARG as quote_listing_argument shows it: every word of every
 // listed command goes through here, so nothing is built apart.
