@@ -37,9 +37,7 @@ const backend_description brekplus_description{
 std::optional<std::string> derived_clangxx() {
   std::optional<std::string> clang = host::get_env("VORN_CLANG");
   if (!clang || clang->empty()) return std::nullopt;
-  std::size_t base = 0;
-  for (std::size_t i = 0; i < clang->size(); ++i)
-    if (host::is_dir_separator((*clang)[i])) base = i + 1;
+  const std::size_t base = clang->size() - lbasename(*clang).size();
   std::size_t at = clang->rfind("clang");
   if (at == std::string::npos || at < base) return std::nullopt;
   return clang->substr(0, at) + "clang++" + clang->substr(at + 5);
@@ -66,20 +64,9 @@ std::string find_compiler(const backend_description& backend) {
 // Starts PROGRAM with ARGS, its standard output on OUT, and waits for it.
 // The status word, or nullopt when it could not be started (reported).
 std::optional<int> run_child(const std::string& program, const std::vector<std::string>& args, int out) {
-  host::process_failure failure;
-  const host::process_backend& funcs = host::process_funcs();
-  host::child_handle child = funcs.exec_child(0, program, args, 0, out, 2, -1, failure);
-  if (child < 0) {
-    if (out != 1) funcs.close(out);
-    error("cannot run %qs: %s: %s", program, failure.message ? failure.message : "exec",
-          xstrerror(failure.error_number));
-    return std::nullopt;
-  }
-  int status = 0;
-  if (funcs.wait(child, status, nullptr, failure) != 0) {
-    error("cannot wait for %qs: %s", program, xstrerror(failure.error_number));
-    return std::nullopt;
-  }
+  std::string failure;
+  std::optional<int> status = run_tool(program, args, out, failure);
+  if (!status) error("%s", failure);
   return status;
 }
 
@@ -247,14 +234,9 @@ int backend_main(const backend_description& backend, int argc, char** argv) {
     if (written && !copied) return 1;
   }
   if (!status) return 1;
-  if (status_exited(*status)) return status_exit_code(*status);
-  // A compiler that died of a signal: die of it too, so the driver reports
-  // the crash as one of its compiler proper.
-  const int sig = status_signal(*status);
-  std::fflush(stderr);
-  host::restore_default_signal(sig);
-  host::raise_signal(sig);
-  return 1;
+  // A compiler that died of a signal takes us with it, so the driver
+  // reports the crash as one of its compiler proper.
+  return pass_status_on(*status);
 }
 
 }  // namespace backends

@@ -44,10 +44,6 @@ std::string escape_blanks_and_tabs(const std::string& path) {
   return escaped;
 }
 
-}  // namespace
-
-namespace {
-
 // NAME=VALUE, echoed under -v.  COLLECT_VORN_OPTIONS is set again before
 // every command and seldom changes; setting the environment is the dear part.
 void put_env(const std::string& name, const std::string& value) {

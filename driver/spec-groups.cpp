@@ -357,6 +357,17 @@ void give_switch(std::size_t index, bool omit_first_word) {
 
 namespace {
 
+// Whether a term of a disjunction holds: the spec function's answer (as
+// FUNCTION_ANSWER), the input's suffix or language, or a live switch,
+// turned round by '!'.
+bool term_holds(const group_term& term, std::string_view atom, bool function_answer) {
+  const bool found = term.function  ? function_answer
+                     : term.suffix   ? input_suffix_matches(atom)
+                     : term.spectype ? input_spec_matches(atom)
+                                     : switch_matches(atom, term.starred);
+  return found != term.negated;
+}
+
 // A group as read before: its terms are only tested.  Every test of the
 // text itself was passed when the group was first read; the one that
 // depends on the switches (a disjunction that matched before its
@@ -400,15 +411,7 @@ std::optional<std::size_t> replay_group(std::string_view text, std::size_t group
     } else {
       if (!term.starred) disj_starred = false;
       if (!disj_matched && !n_way_matched) {
-        if (term.function)
-          ;  // a_matched holds the function's answer
-        else if (term.suffix)
-          a_matched = input_suffix_matches(atom);
-        else if (term.spectype)
-          a_matched = input_spec_matches(atom);
-        else
-          a_matched = switch_matches(atom, term.starred);
-        if (a_matched != term.negated) {
+        if (term_holds(term, atom, a_matched)) {
           if (spec_trace_enabled) trace_reason = spec_trace_group_reason(term, atom);
           disj_matched = true;
           matched = {true, atom};
@@ -510,15 +513,7 @@ std::optional<std::size_t> read_group(std::string_view text, std::size_t pos, sp
           if (!a_is_starred) disj_starred = false;
           // Once the disjunction has matched, later terms are not tested.
           if (!disj_matched && !n_way_matched) {
-            if (a_is_function)
-              ;  // a_matched holds the function's answer
-            else if (a_is_suffix)
-              a_matched = input_suffix_matches(atom);
-            else if (a_is_spectype)
-              a_matched = input_spec_matches(atom);
-            else
-              a_matched = switch_matches(atom, a_is_starred);
-            if (a_matched != a_is_negated) {
+            if (term_holds(term, atom, a_matched)) {
               if (spec_trace_enabled) trace_reason = spec_trace_group_reason(term, atom);
               disj_matched = true;
               matched = {true, atom};

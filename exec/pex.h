@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -65,3 +66,13 @@ inline bool status_exited(int status) { return (status & 0xFF) == 0; }
 inline bool status_signalled(int status) { return (status & 0xFF) != 0 && (status & 0xFF) != 0x7F; }
 inline int status_exit_code(int status) { return (status >> 8) & 0xFF; }
 inline int status_signal(int status) { return status & 0x7F; }
+
+// PROGRAM run with ARGV in the caller's place: its standard input and error
+// the caller's, its output OUT (closed here if the program does not start).
+// The status word, or nullopt with FAILURE_TEXT saying what failed.
+std::optional<int> run_tool(const std::string& program, const std::vector<std::string>& argv, int out,
+                            std::string& failure_text);
+
+// The exit status a tool's status word hands on: its exit code; a tool
+// killed by a signal takes the caller with it (the same signal, raised).
+int pass_status_on(int status);

@@ -15,22 +15,12 @@
 
 namespace forward {
 
-std::string tool_name(std::string_view program_path, std::string_view exe_suffix) {
-  std::size_t base = 0;
-  for (std::size_t i = 0; i < program_path.size(); ++i)
-    if (program_path[i] == '/' || program_path[i] == '\\') base = i + 1;
-  std::string_view name = program_path.substr(base);
-  if (!exe_suffix.empty() && name.size() > exe_suffix.size()) {
-    std::string_view tail = name.substr(name.size() - exe_suffix.size());
-    bool same = true;
-    for (std::size_t i = 0; i < tail.size() && same; ++i) {
-      char a = tail[i], b = exe_suffix[i];
-      if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-      if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-      same = a == b;
-    }
-    if (same) name.remove_suffix(exe_suffix.size());
-  }
+std::string tool_name(std::string_view program_path, std::string_view exe_suffix,
+                      const host::file_name_rules& rules) {
+  std::string_view name = lbasename(program_path, rules);
+  if (!exe_suffix.empty() && name.size() > exe_suffix.size() &&
+      filename_cmp(name.substr(name.size() - exe_suffix.size()), exe_suffix, rules) == 0)
+    name.remove_suffix(exe_suffix.size());
   return std::string(name);
 }
 
@@ -49,7 +39,7 @@ std::string target_program(std::string_view tool, const std::optional<std::strin
 }
 
 int forward_main(int argc, char** argv) {
-  const std::string tool = tool_name(argc > 0 ? argv[0] : "as", host::executable_suffix());
+  const std::string tool = tool_name(argc > 0 ? argv[0] : "as", host::executable_suffix(), host::name_rules());
   global_dc->progname = tool;
   xmalloc_set_program_name(global_dc->progname.c_str());
   diagnostic_initialize(global_dc, 0);
@@ -62,21 +52,10 @@ int forward_main(int argc, char** argv) {
 
   std::vector<std::string> args{*program};
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  const host::process_backend& funcs = host::process_funcs();
-  host::process_failure failure;
-  host::child_handle child = funcs.exec_child(0, *program, args, 0, 1, 2, -1, failure);
-  if (child < 0)
-    fatal_error("cannot run %qs: %s: %s", *program, failure.message ? failure.message : "exec",
-                xstrerror(failure.error_number));
-  int status = 0;
-  if (funcs.wait(child, status, nullptr, failure) != 0)
-    fatal_error("cannot wait for %qs: %s", *program, xstrerror(failure.error_number));
-  if (status_exited(status)) return status_exit_code(status);
-  // Killed by a signal: end by it too, so whoever runs us sees the crash.
-  const int sig = status_signal(status);
-  host::restore_default_signal(sig);
-  host::raise_signal(sig);
-  return 1;
+  std::string failure;
+  std::optional<int> status = run_tool(*program, args, 1, failure);
+  if (!status) fatal_error("%s", failure);
+  return pass_status_on(*status);
 }
 
 }  // namespace forward

@@ -8,12 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "host/host.h"
+
 namespace forward {
 
 // The tool a forwarder started as PROGRAM_PATH stands for: its file name
-// without directory and without the host's executable suffix ("as" for
-// "C:\\vorn\\arm-none-eabi\\bin\\as.exe").
-std::string tool_name(std::string_view program_path, std::string_view exe_suffix);
+// without directory and without the host's executable suffix, read by the
+// host's file-name RULES ("as" for "C:\\vorn\\arm-none-eabi\\bin\\as.exe").
+std::string tool_name(std::string_view program_path, std::string_view exe_suffix,
+                      const host::file_name_rules& rules);
 
 // The program to run for TOOL: "arm-none-eabi-TOOL" (plus the host's
 // suffix) in the directory DIRECTORY names when it is set and non-empty,

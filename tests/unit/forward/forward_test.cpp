@@ -19,7 +19,7 @@ TEST(ForwardToolName, IsTheFileNameWithoutTheHostSuffix) {
       {".exe", ".exe", ".exe"},   // nothing would be left
       {"dir.exe/as", ".exe", "as"},
   };
-  for (const row& r : rows) EXPECT_EQ(forward::tool_name(r.path, r.suffix), r.tool) << r.path;
+  for (const row& r : rows) EXPECT_EQ(forward::tool_name(r.path, r.suffix, host::windows_rules), r.tool) << r.path;
 }
 
 TEST(ForwardTargetProgram, IsTheTargetsToolInTheNamedDirectoryOrAlongPath) {
